@@ -1,0 +1,4 @@
+// One computer move on screen: search, play, flash with rising tones, report.
+#pragma once
+
+void computerTurn();

@@ -1,0 +1,23 @@
+// Video modes and every piece of text the program puts on the screen.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PANEL_COLUMN = 60;
+
+extern int16_t displayKind;  // 0 CGA, 1 EGA, 2 VGA
+extern uint8_t textColour;
+extern uint16_t videoBase;  // segment of graphics memory: B800h or A000h
+
+void setVideoMode(int16_t mode);
+void enterGraphicsMode();
+void selectTextColour(int16_t colour);
+void paintTextAttributes(uint8_t attribute, int16_t row);
+void setTextCursor(int16_t column, int16_t row);
+void putChar(uint8_t character);
+void putString(const char* text);
+void putNumber(int16_t value);
+void putLabelNumber(const char* label, int16_t value);
+void panelPrint(const char* text, int16_t row);
+void panelClearPrint(const char* text, int16_t row);
+void putSquareName(int16_t column, int16_t row);

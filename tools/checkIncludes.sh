@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Holds the layering of src/: arrows point down only.
+#   rules/     includes nothing of the other game folders
+#   computer/  only rules/, screen/, devices/
+#   pc/        nothing of the game or the hosts
+#   only screen/, devices/ and the hosts include pc/
+#   only hosts/sdl includes SDL; nothing outside hosts/ includes a host header
+set -u
+root=${1:-$(dirname "$0")/..}
+cd "$root/src" || exit 2
+fail=0
+check() {  # folder, forbidden include pattern, reason
+  local hits
+  hits=$(grep -rnE "^\s*#\s*include\s*[<\"]($2)" "$1" 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "layering: $3"
+    echo "$hits"
+    fail=1
+  fi
+}
+check rules 'computer/|screen/|devices/|flow/|pc/|hosts/' "rules/ includes another game folder"
+check computer 'flow/|pc/|hosts/' "computer/ reaches above or past its layer"
+check screen 'flow/|computer/|hosts/' "screen/ reaches above its layer"
+check devices 'flow/|computer/|screen/|hosts/' "devices/ reaches above its layer"
+check flow 'pc/|hosts/' "flow/ reaches the machine or a host"
+check pc 'rules/|computer/|screen/|devices/|flow/|hosts/' "pc/ includes game or host code"
+for d in rules computer screen devices flow pc hosts/headless; do
+  check "$d" 'SDL' "only hosts/sdl includes SDL"
+done
+[ $fail -eq 0 ] && echo "layering: clean"
+exit $fail

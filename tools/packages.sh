@@ -1,0 +1,19 @@
+# The Debian packages the build needs, and the check that they are there.
+PLAY_PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev zlib1g-dev libsdl2-dev"
+TEST_PACKAGES="$PLAY_PACKAGES googletest clang libclang-rt-14-dev clang-format xvfb xdotool x11-utils"
+
+need_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "Some Debian packages are missing. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}

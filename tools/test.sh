@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds KORVELAN and runs every test: the unit and scenario tests, the same
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run
+# and the format check. Installs the Debian packages it needs when run as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+need_packages $TEST_PACKAGES
+
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== build and test"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test with the sanitizers"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== short fuzz run"
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DKORVELAN_FUZZ=ON -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF -DKORVELAN_DESKTOP=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzzProgram
+  tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
+fi
+
+echo "== format"
+tools/checkFormat.sh
