@@ -1,0 +1,31 @@
+// The deterministic host: virtual time advanced by a fixed cost for each
+// request, idle polling skipped to the next change, timed actions, and a
+// record of everything the speaker did.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace headless {
+
+class VirtualHost : public pc::Host {
+ public:
+  void request(int64_t clocks) override;
+  void idle(int64_t clock) override;
+  void speaker(const pc::SpeakerEvent& event) override;
+
+  // Runs `action` once the machine's time reaches `clock` (actions due at the
+  // same time run in the order they were added). An action may throw
+  // pc::PowerOff to end the run.
+  void at(int64_t clock, std::function<void()> action);
+  // The machine is switched off at the first request at or after this time.
+  int64_t powerOffAt = INT64_MAX;
+
+  std::vector<pc::SpeakerEvent> speakerEvents;
+  uint64_t requests = 0;
+};
+
+}  // namespace headless
