@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "pc/host.h"
@@ -26,6 +27,11 @@ class VirtualHost : public pc::Host {
 
   std::vector<pc::SpeakerEvent> speakerEvents;
   uint64_t requests = 0;
+
+ private:
+  void runDueActions();
+  // Equal clocks keep their order of insertion.
+  std::multimap<int64_t, std::function<void()>> actions_;
 };
 
 }  // namespace headless
