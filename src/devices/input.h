@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern const char commandKeys[];      // "12346789OPQKMGHIxwbekgai;<=>?CD" CR ESC
+extern const char commandKeys[];       // "12346789OPQKMGHIxwbekgai;<=>?CD" CR ESC
 extern const char cursorEnableKeys[];  // "wbek" CR
 extern const int16_t columnSteps[8];
 extern const int16_t rowSteps[8];
@@ -19,3 +19,5 @@ int16_t indexOfChar(const char* text, uint16_t code);
 void mouseRead();
 void mouseShow();
 void mouseHide();
+// Everything of this module back to its power-on state.
+void resetInputState();

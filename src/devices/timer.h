@@ -19,3 +19,5 @@ void tone(int16_t pitch);
 void beep(int16_t pitch);
 void chime();
 void fanfare();
+// Everything of this module back to its power-on state.
+void resetTimerState();

@@ -30,3 +30,5 @@ void redrawBoard();
 void redrawBlock(int16_t column, int16_t row);
 int16_t mouseToSquare(int16_t x, int16_t y);
 void drawMenuFrame();
+// Everything of this module back to its power-on state.
+void resetRendererState();

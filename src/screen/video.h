@@ -21,3 +21,5 @@ void putLabelNumber(const char* label, int16_t value);
 void panelPrint(const char* text, int16_t row);
 void panelClearPrint(const char* text, int16_t row);
 void putSquareName(int16_t column, int16_t row);
+// Everything of this module back to its power-on state.
+void resetVideoState();
