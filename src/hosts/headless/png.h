@@ -1,0 +1,28 @@
+// PNG pictures of the machine's frame: written as 8-bit indexed images with
+// the machine's palette, and read back as RGB for comparing pictures by pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+
+namespace headless {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // three bytes a pixel, rows top to bottom
+};
+
+// The frame as a PNG file image, coloured by pc::PALETTE.
+std::vector<uint8_t> encodePng(const pc::Frame& frame);
+// Non-interlaced PNG of 8-bit grey, RGB, RGBA or indexed colour (indexed also
+// at 1, 2 and 4 bits) into RGB. On failure returns false with `error` set.
+bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& error);
+
+bool writePngFile(const std::string& path, const pc::Frame& frame);
+bool readPngFile(const std::string& path, RgbImage& image, std::string& error);
+
+}  // namespace headless

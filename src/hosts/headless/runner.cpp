@@ -1,0 +1,114 @@
+#include "hosts/headless/runner.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "hosts/headless/png.h"
+#include "rules/random.h"
+
+namespace headless {
+
+namespace {
+
+// Large enough for any mode: 80 x 25 cells of up to three UTF-8 bytes, row ends,
+// and the four EGA planes.
+constexpr int TEXT_CAPACITY = 80 * 25 * 3 + 25 + 1;
+constexpr int VIDEO_CAPACITY = 4 * 28000;
+
+std::string outputPath(const RunOutputs& outputs, const std::string& file) {
+  const std::filesystem::path path(file);
+  return path.is_absolute() ? file : (std::filesystem::path(outputs.directory) / path).string();
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && written;
+}
+
+bool dump(StepKind kind, const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  switch (kind) {
+    case StepKind::Shot: {
+      static pc::Frame frame;
+      pc::renderFrame(frame);
+      return writePngFile(path, frame);
+    }
+    case StepKind::Text: {
+      static char text[TEXT_CAPACITY];
+      int length = pc::screenText(text, TEXT_CAPACITY - 1);
+      // A text file ends with a line end, so the dump reads and diffs like any other.
+      if (length == 0 || text[length - 1] != '\n') text[length++] = '\n';
+      return writeFile(path, text, static_cast<size_t>(length));
+    }
+    default: {
+      static uint8_t memory[VIDEO_CAPACITY];
+      const int size = pc::videoMemory(memory, VIDEO_CAPACITY);
+      return writeFile(path, memory, static_cast<size_t>(size));
+    }
+  }
+}
+
+}  // namespace
+
+std::string stateLine(const RunOutputs& outputs) {
+  std::string line = "{\"timeMs\":" + millisecondsText(pc::now()) +
+                     ",\"videoMode\":" + std::to_string(pc::videoMode()) +
+                     ",\"randomDraws\":" + std::to_string(randomDraws) +
+                     ",\"speakerEvents\":" + std::to_string(pc::speakerEventCount());
+  if (outputs.addState) outputs.addState(line);
+  return line + "}";
+}
+
+void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs) {
+  host.powerOffAt = script.steps.empty() ? 0 : script.steps.back().clock;
+  for (const Step& step : script.steps) {
+    switch (step.kind) {
+      case StepKind::Keys:
+        host.at(step.clock, [&step] {
+          for (const KeyCode& key : step.keys) pc::pressKey(key.character, key.scanCode);
+        });
+        break;
+      case StepKind::Mouse:
+        host.at(step.clock, [&step] { pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons); });
+        break;
+      case StepKind::Shot:
+      case StepKind::Text:
+      case StepKind::Vram:
+        host.at(step.clock, [&step, &outputs] {
+          const std::string path = outputPath(outputs, step.file);
+          if (!dump(step.kind, path)) {
+            outputs.failure = "line " + std::to_string(step.line) + ": cannot write " + path;
+            throw pc::PowerOff{};
+          }
+        });
+        break;
+      case StepKind::State:
+        host.at(step.clock, [&outputs] {
+          const std::string line = stateLine(outputs) + "\n";
+          std::fputs(line.c_str(), outputs.stateOut);
+          std::fflush(outputs.stateOut);
+        });
+        break;
+      case StepKind::End:
+        // Always the last step: the power-off time above is its time.
+        break;
+    }
+  }
+}
+
+std::string speakerLogLine(const pc::SpeakerEvent& event) {
+  return millisecondsText(event.clock) + " " + std::to_string(event.divisor) +
+         (event.on ? " on" : " off");
+}
+
+bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events) {
+  std::string log;
+  for (const pc::SpeakerEvent& event : events) log += speakerLogLine(event) + "\n";
+  return writeFile(path, log.data(), log.size());
+}
+
+}  // namespace headless
