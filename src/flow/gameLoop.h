@@ -9,3 +9,6 @@ extern int32_t blinkPhase;
 
 void playGame();
 int16_t showLegalMoves();
+
+// The game loop's globals back to their power-on values.
+void resetGameLoopState();

@@ -1,0 +1,71 @@
+#include "flow/programFlow.h"
+
+#include "computer/computerTurn.h"
+#include "devices/input.h"
+#include "devices/timer.h"
+#include "flow/gameLoop.h"
+#include "flow/statusPanel.h"
+#include "flow/textPages.h"
+#include "flow/titleMenu.h"
+#include "rules/board.h"
+#include "rules/random.h"
+#include "screen/renderer.h"
+#include "screen/video.h"
+
+const char displayKindKeys[] = "cev";
+
+namespace {
+
+constexpr uint16_t KEY_CTRL_C = 3;
+constexpr uint16_t KEY_ESC = 27;
+
+// Both advert pages and the order form, again for as long as the player
+// asks for them with "!".
+void showExitScreens() {
+  do {
+    showAdvertPage1();
+    showAdvertPage2();
+  } while (runOrderForm() == 1);
+}
+
+}  // namespace
+
+// Every code below 96 is lifted by 32, which makes capitals small and also
+// lets F9 (67, "C") choose CGA and Shift-F3 (86, "V") VGA. No key waiting
+// reads as 0, becomes a blank and matches nothing.
+void askDisplayKind() {
+  do {
+    uint16_t code = pollKey();
+    if (code < 96) code = static_cast<uint16_t>(code + 32);
+    displayKind = indexOfChar(displayKindKeys, code);
+  } while (displayKind == -1);
+}
+
+void runProgram() {
+  announceResult = showResult;
+  // First, since every later sound and animation is paced by the retrace wait.
+  detectRetrace();
+  setVideoMode(3);
+  showNoticePage();
+  askDisplayKind();
+  setCellGeometry(0);
+  enterGraphicsMode();
+  for (;;) {
+    titleMenu();
+    if (lastKey == KEY_CTRL_C) break;
+    if (lastKey == KEY_ESC) {
+      showExitScreens();
+      break;
+    }
+    playGame();
+    if (commandCode == KEY_CTRL_C) break;
+  }
+  // Every way out leaves the display in 80 x 25 text, cleared.
+  setVideoMode(3);
+}
+
+void resetProgramState() {
+  resetBoardState();
+  resetRandom();
+  resetGameLoopState();
+}
