@@ -13,3 +13,5 @@ void countNeighbours(int index);
 int16_t tryMove(int16_t column, int16_t row, int16_t side, int16_t commit);
 int16_t countLegalMoves();
 void computeScores();
+// Everything of this module back to its power-on state.
+void resetMoveRuleState();
