@@ -8,6 +8,7 @@
 #include "flow/textPages.h"
 #include "flow/titleMenu.h"
 #include "rules/board.h"
+#include "rules/moveRule.h"
 #include "rules/random.h"
 #include "screen/renderer.h"
 #include "screen/video.h"
@@ -66,6 +67,11 @@ void runProgram() {
 
 void resetProgramState() {
   resetBoardState();
+  resetMoveRuleState();
   resetRandom();
+  resetVideoState();
+  resetRendererState();
+  resetTimerState();
+  resetInputState();
   resetGameLoopState();
 }
