@@ -1,0 +1,46 @@
+#include "hosts/sdl/mouseMap.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+namespace {
+
+// The pointer pixel under the centre of window pixel `position`, on one axis.
+int16_t axisToPointer(int position, int start, int length, int range) {
+  if (length <= 0) return 0;
+  const long twice = 2L * (position - start) + 1;
+  if (twice <= 0) return 0;
+  const long pixel = twice * range / (2L * length);
+  return static_cast<int16_t>(std::min<long>(pixel, range - 1));
+}
+
+}  // namespace
+
+PointerSpace pointerSpace(int mode) {
+  PointerSpace space;
+  if (mode == 0x10) space.height = 350;
+  return space;
+}
+
+void windowToPointer(int x, int y, const Rect& picture, PointerSpace space, int16_t& pointerX,
+                     int16_t& pointerY) {
+  pointerX = axisToPointer(x, picture.x, picture.w, space.width);
+  pointerY = axisToPointer(y, picture.y, picture.h, space.height);
+}
+
+bool insidePicture(int x, int y, const Rect& picture) {
+  return x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
+}
+
+uint16_t pointerButtons(uint32_t sdlButtonMask) {
+  uint16_t buttons = 0;
+  if (sdlButtonMask & SDL_BUTTON_LMASK) buttons |= 1;
+  if (sdlButtonMask & SDL_BUTTON_RMASK) buttons |= 2;
+  if (sdlButtonMask & SDL_BUTTON_MMASK) buttons |= 4;
+  return buttons;
+}
+
+}  // namespace desktop

@@ -1,0 +1,30 @@
+// The window's mouse position as the mouse driver reports it: pixels of the
+// video mode (640 x 200, or 640 x 350 in mode 10h), clamped to the picture.
+#pragma once
+
+#include <cstdint>
+
+#include "hosts/sdl/pictureLayout.h"
+
+namespace desktop {
+
+struct PointerSpace {
+  int width = 640;
+  int height = 200;
+};
+
+// The driver's coordinate range in video mode `mode` (3, 6 or 10h).
+PointerSpace pointerSpace(int mode);
+
+// Window pixel (x, y) over a picture at `picture` (same units): the pointer
+// position whose pixel contains that window pixel's centre, clamped to the
+// picture's edges when the window pixel lies in the letterbox.
+void windowToPointer(int x, int y, const Rect& picture, PointerSpace space, int16_t& pointerX,
+                     int16_t& pointerY);
+
+bool insidePicture(int x, int y, const Rect& picture);
+
+// The driver's button bits from SDL's button mask.
+uint16_t pointerButtons(uint32_t sdlButtonMask);
+
+}  // namespace desktop

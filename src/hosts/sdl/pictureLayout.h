@@ -1,0 +1,31 @@
+// Where the machine's picture goes in the window: a 4:3 area, centred and
+// letterboxed, sharpened by an integer pre-scale before the smooth final one.
+#pragma once
+
+namespace desktop {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// The largest 4:3 area, centred, in an output of `width` x `height` pixels.
+Rect pictureRect(int width, int height);
+
+// Whole-number factors by which the frame is enlarged (nearest neighbour) so
+// that it covers the picture in both directions; the final smooth scale then
+// only ever shrinks by less than half, which blurs nothing but the edge
+// between two frame pixels. No factor makes a side larger than `maxSide`.
+struct PreScale {
+  int x = 1;
+  int y = 1;
+};
+PreScale preScale(int frameWidth, int frameHeight, const Rect& picture, int maxSide);
+
+// The window's first size: the largest 4:3 size up to about three quarters of
+// the desktop's height that also fits its width.
+void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
+
+}  // namespace desktop
