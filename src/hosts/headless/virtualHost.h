@@ -3,6 +3,7 @@
 // record of everything the speaker did.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,9 @@ class VirtualHost : public pc::Host {
   void at(int64_t clock, std::function<void()> action);
   // The machine is switched off at the first request at or after this time.
   int64_t powerOffAt = INT64_MAX;
+
+  // Actions still waiting for their time.
+  size_t pendingActions() const { return actions_.size(); }
 
   std::vector<pc::SpeakerEvent> speakerEvents;
   uint64_t requests = 0;
