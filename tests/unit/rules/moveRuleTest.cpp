@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,6 +227,103 @@ TEST_F(MoveRuleTest, FarCornerOfTheLargestBoardIgnoresStaleEntries) {
   EXPECT_EQ(moveGain, 9 + 2 * 3);
   EXPECT_EQ(cells[gridIndex(19, 18)], WHITE);
   EXPECT_EQ(cells[gridIndex(20, 20)], BLOCKED);
+}
+
+// A plain statement of the rule, square by square on a copy of the board,
+// against which tryMove is checked on many random positions.
+struct Outcome {
+  int16_t legal;
+  int16_t gain;
+  std::vector<int16_t> cells;
+};
+
+Outcome referenceMove(int column, int row, int16_t side) {
+  const int size = gameSettings.boardColumns;
+  auto at = [&](int c, int r) -> int16_t {
+    if (c < 1 || r < 1 || c > size || r > size) return BLOCKED;
+    return cells[gridIndex(c, r)];
+  };
+  auto around = [&](int c, int r, int16_t code) {
+    int count = 0;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) count += (dr != 0 || dc != 0) && at(c + dc, r + dr) == code;
+    }
+    return count;
+  };
+  Outcome out{0, 0, std::vector<int16_t>(cells, cells + GRID_SIZE)};
+  const int16_t opponent = static_cast<int16_t>(3 - side);
+  if (at(column, row) != EMPTY || around(column, row, side) == 0 ||
+      around(column, row, opponent) == 0)
+    return out;
+  out.legal = 1;
+  const int16_t kept = cells[gridIndex(column, row)];
+  cells[gridIndex(column, row)] = side;
+  int gain = squareValues[gridIndex(column, row)];
+  std::vector<int16_t> after(cells, cells + GRID_SIZE);
+  for (int r = row - 1; r <= row + 1; ++r) {
+    for (int c = column - 1; c <= column + 1; ++c) {
+      const int16_t code = at(c, r);
+      if ((c == column && r == row) || code == BLOCKED) continue;
+      const int mine = around(c, r, side);
+      const int value = squareValues[gridIndex(c, r)];
+      if (code == opponent && mine >= gameSettings.opponentFlipThreshold) {
+        after[gridIndex(c, r)] = side;
+        gain += 2 * value;
+      } else if (code == side && mine >= gameSettings.selfFlipThreshold) {
+        after[gridIndex(c, r)] = opponent;
+        gain -= 2 * value;
+      } else if (code == EMPTY && mine >= gameSettings.emptyFlipThreshold) {
+        after[gridIndex(c, r)] = side;
+        gain += value;
+      }
+    }
+  }
+  cells[gridIndex(column, row)] = kept;
+  out.gain = static_cast<int16_t>(gain);
+  out.cells = after;
+  return out;
+}
+
+TEST_F(MoveRuleTest, AgreesWithAPlainStatementOfTheRuleOnRandomPositions) {
+  uint32_t state = 7;
+  auto roll = [&](uint32_t range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % range;
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto size = static_cast<int16_t>(4 + roll(16));
+    boardText::newGame(size, static_cast<int16_t>(roll(5)));
+    gameSettings.opponentFlipThreshold = static_cast<int16_t>(2 + roll(8));
+    gameSettings.emptyFlipThreshold = static_cast<int16_t>(2 + roll(8));
+    gameSettings.selfFlipThreshold = static_cast<int16_t>(2 + roll(8));
+    gameSettings.edgeValue = static_cast<int16_t>(1 + roll(9));
+    gameSettings.cornerValue = static_cast<int16_t>(1 + roll(9));
+    setUpBoard();
+    const uint32_t emptyShare = 2 + roll(6);
+    for (int r = 1; r <= size; ++r) {
+      for (int c = 1; c <= size; ++c) {
+        int16_t& cell = cells[gridIndex(c, r)];
+        if (cell == BLOCKED) continue;
+        const uint32_t pick = roll(10);
+        cell = pick < emptyShare ? EMPTY : pick % 2 ? WHITE : BLACK;
+      }
+    }
+    for (int16_t r = 1; r <= size; ++r) {
+      for (int16_t c = 1; c <= size; ++c) {
+        for (int16_t side : {WHITE, BLACK}) {
+          const Outcome expected = referenceMove(c, r, side);
+          const std::vector<int16_t> before(cells, cells + GRID_SIZE);
+          ASSERT_EQ(tryMove(c, r, side, 0), expected.legal) << trial << ' ' << c << ',' << r;
+          ASSERT_EQ(moveGain, expected.gain) << trial << ' ' << c << ',' << r;
+          ASSERT_EQ(std::vector<int16_t>(cells, cells + GRID_SIZE), before);
+          ASSERT_EQ(tryMove(c, r, side, 1), expected.legal);
+          ASSERT_EQ(std::vector<int16_t>(cells, cells + GRID_SIZE), expected.cells)
+              << trial << ' ' << c << ',' << r;
+          std::copy(before.begin(), before.end(), cells);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
