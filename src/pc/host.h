@@ -8,7 +8,7 @@ namespace pc {
 
 // The timer's input clock; every time in the machine is counted in its periods.
 constexpr int64_t CLOCK_HZ = 1193182;
-constexpr int64_t TICK_CLOCKS = 65536;     // one BIOS tick, about 18.2065 a second
+constexpr int64_t TICK_CLOCKS = 65536;      // one BIOS tick, about 18.2065 a second
 constexpr int64_t TICKS_PER_DAY = 1573040;  // the BIOS count returns to 0 at midnight
 constexpr int64_t FRAMES_PER_SECOND = 70;   // display retraces
 
@@ -46,6 +46,9 @@ struct PowerOff {};
 // Switches the machine on in its power-on state (all memory, registers and
 // devices reset) and attaches the host.
 void powerOn(Host& host, const MachineConfig& config);
+// The power-on state with no host attached: requests then cost nothing and
+// time stands still until the next powerOn.
+void resetMachineState();
 int64_t now();
 // Moves the time base forward (never backwards).
 void setNow(int64_t clock);

@@ -1,0 +1,89 @@
+// The memory the program touches: B800h (text and CGA bitmap), the four EGA
+// planes at A000h written through the Map Mask, and the BIOS tick count.
+#include "pc/machine.h"
+#include "pc/machineState.h"
+
+namespace pc {
+
+uint8_t cgaMemory[CGA_MEMORY_SIZE] = {};
+uint8_t egaPlanes[4][EGA_PLANE_SIZE] = {};
+uint8_t mapMask = 0x0F;
+uint8_t sequencerIndex = 0;
+
+namespace {
+
+constexpr uint32_t EGA_START = 0xA0000;
+constexpr uint32_t EGA_END = EGA_START + EGA_PLANE_SIZE;
+constexpr uint32_t CGA_START = 0xB8000;
+constexpr uint32_t CGA_END = CGA_START + CGA_MEMORY_SIZE;
+constexpr uint32_t BIOS_DATA_START = 0x400;
+constexpr uint32_t BIOS_DATA_END = 0x500;
+constexpr uint32_t TICK_COUNT_START = 0x46C;
+constexpr uint32_t TICK_COUNT_END = TICK_COUNT_START + 4;
+
+// Real-mode addressing: segment times 16 plus offset, up to just past 1 MB.
+uint32_t linearAddress(uint16_t segment, uint16_t offset) {
+  return static_cast<uint32_t>(segment) * 16 + offset;
+}
+
+bool cgaOffsetShown(uint32_t offset) {
+  if (mode == 3) return offset < TEXT_SCREEN_BYTES;
+  if (mode == 6) return offset < CGA_SCREEN_BYTES;
+  return false;
+}
+
+}  // namespace
+
+// Reads of the tick count are requests, and polls when the program repeats
+// them; the tick moves on while it reads, so the bytes of one count can come
+// from either side of a tick. Video memory reads cost nothing.
+uint8_t peekByte(uint16_t segment, uint16_t offset) {
+  const uint32_t address = linearAddress(segment, offset);
+  if (address >= TICK_COUNT_START && address < TICK_COUNT_END) {
+    request(BIOS_DATA_READ_COST);
+    const int byte = static_cast<int>(address - TICK_COUNT_START);
+    const auto value = static_cast<uint8_t>(tickCountAt(clock) >> (8 * byte));
+    polled(static_cast<PollKind>(POLL_TICK_BYTE_0 + byte), value);
+    return value;
+  }
+  if (address >= BIOS_DATA_START && address < BIOS_DATA_END) {
+    busyRequest(BIOS_DATA_READ_COST);
+    return 0;
+  }
+  if (address >= CGA_START && address < CGA_END) return cgaMemory[address - CGA_START];
+  return 0;
+}
+
+// Video memory writes are no requests, so a blit costs the program nothing;
+// they only tell the frame and the idle watch that the program is drawing.
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  const uint32_t address = linearAddress(segment, offset);
+  if (address >= CGA_START && address < CGA_END) {
+    const uint32_t at = address - CGA_START;
+    const bool changed = cgaMemory[at] != value;
+    cgaMemory[at] = value;
+    videoWritten(changed && cgaOffsetShown(at));
+    return;
+  }
+  if (address >= EGA_START && address < EGA_END) {
+    const uint32_t at = address - EGA_START;
+    bool changed = false;
+    for (int plane = 0; plane < 4; ++plane) {
+      if ((mapMask & (1 << plane)) == 0) continue;
+      changed = changed || egaPlanes[plane][at] != value;
+      egaPlanes[plane][at] = value;
+    }
+    videoWritten(changed && mode == 0x10 && at < EGA_SCREEN_BYTES);
+  }
+}
+
+void resetMemory() {
+  for (uint8_t& byte : cgaMemory) byte = 0;
+  for (auto& plane : egaPlanes) {
+    for (uint8_t& byte : plane) byte = 0;
+  }
+  mapMask = 0x0F;
+  sequencerIndex = 0;
+}
+
+}  // namespace pc
