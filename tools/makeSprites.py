@@ -3,6 +3,8 @@
 
 Run from anywhere: python3 tools/makeSprites.py
 The build does not run it; the generated file is kept in the tree.
+With --check it writes nothing and fails when sprites.cpp is not what the art
+makes (the file it writes is already in the form clang-format keeps).
 
 A sprite file holds comment lines (#), its legend as lines "colour CHAR INDEX
 name...", and its sprites in order, each under a line naming it and drawn one
@@ -49,6 +51,9 @@ def readSet(path, width, height, planes, names):
     for number, line in enumerate(lines, 1):
         where = '%s:%d' % (os.path.relpath(path, ROOT), number)
         if current is not None and len(current) < height:
+            if not line:
+                raise ArtError('%s: %s has %d rows, not %d' % (where, names[len(sprites) - 1],
+                                                              len(current), height))
             if len(line) != width:
                 raise ArtError('%s: row is %d pixels wide, not %d' % (where, len(line), width))
             unknown = set(line) - set(legend)
@@ -133,14 +138,27 @@ def main():
         print('makeSprites: %s' % error, file=sys.stderr)
         return 1
     target = os.path.join(ROOT, 'src', 'screen', 'sprites.cpp')
+    text = render(sets)
+    if '--check' in sys.argv[1:]:
+        with open(target, encoding='ascii') as f:
+            if f.read() != text:
+                print('makeSprites: %s is not what data/sprites makes; run tools/makeSprites.py'
+                      % os.path.relpath(target, ROOT), file=sys.stderr)
+                return 1
+        print('makeSprites: %s is up to date' % os.path.relpath(target, ROOT))
+        return 0
     with open(target, 'w', encoding='ascii') as f:
-        f.write(render(sets))
+        f.write(text)
     formatter = shutil.which('clang-format')
     if formatter:
         subprocess.run([formatter, '-i', target], check=True)
-    else:
-        print('makeSprites: clang-format not found; run it on %s' % target, file=sys.stderr)
-    total = sum(len(s[0][5]) * s[0][2] // 8 * s[0][3] * s[0][4] for s in sets)
+        with open(target, encoding='ascii') as f:
+            if f.read() != text:
+                print('makeSprites: clang-format changed %s; make render() emit its form'
+                      % os.path.relpath(target, ROOT), file=sys.stderr)
+                return 1
+    total = sum(len(names) * width // 8 * height * planes
+                for (_, _, width, height, planes, names), _ in sets)
     print('makeSprites: wrote %s, %d bytes of sprites' % (os.path.relpath(target, ROOT), total))
     return 0
 

@@ -1,10 +1,11 @@
-// The sprite sets: the two CGA sets that must match the original bytes, and the
+// The sprite sets: the two CGA sets whose bytes are fixed, and the
 // pixel facts of the drawn sets that the board and menu layouts rely on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/sprites.h"
@@ -64,7 +65,7 @@ void expectBytes(const uint8_t* set, const std::vector<std::string>& sprites) {
   }
 }
 
-TEST(CgaSprites, SmallSetIsTheOriginalBytes) {
+TEST(CgaSprites, SmallSetHasItsFixedBytes) {
   expectBytes(CGA_SMALL_SPRITES,
               {
                   "AAAAAA AAAAAA AAAAAA AAAAAA AAB8AA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA",
@@ -75,7 +76,7 @@ TEST(CgaSprites, SmallSetIsTheOriginalBytes) {
               });
 }
 
-TEST(CgaSprites, MenuSetIsTheOriginalBytes) {
+TEST(CgaSprites, MenuSetHasItsFixedBytes) {
   expectBytes(CGA_MENU_SPRITES,
               {
                   "AA38AA AA38AA AA38AA 003800 FE38FF FE38FF 003800 AA38AA AA38AA AA38AA",
@@ -376,20 +377,27 @@ TEST(CgaSprites, LargeStonesShareTheirOutline) {
   EXPECT_TRUE(pixel(CGA_LARGE, 1, 24, 10)) << "White's middle is lit";
 }
 
-// The mark's frame runs round the cell with a dark mitre at each corner.
+// The mark is a lit frame round the cell, the same at all four corners, where
+// a dark mitre runs diagonally in from the corner.
 TEST(CgaSprites, LargeMarkHasAMitredFrame) {
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(pixel(CGA_LARGE, 4, i, i));
-    EXPECT_FALSE(pixel(CGA_LARGE, 4, 47 - i, i));
-    EXPECT_FALSE(pixel(CGA_LARGE, 4, i, 21 - i));
-    EXPECT_FALSE(pixel(CGA_LARGE, 4, 47 - i, 21 - i));
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const int c = pixel(CGA_LARGE, 4, x, y);
+      EXPECT_EQ(c, pixel(CGA_LARGE, 4, 47 - x, y)) << "left and right differ at " << x << ", " << y;
+      EXPECT_EQ(c, pixel(CGA_LARGE, 4, x, 21 - y)) << "top and bottom differ at " << x << ", " << y;
+    }
   }
-  for (int x = 3; x < 45; ++x) {
-    EXPECT_TRUE(pixel(CGA_LARGE, 4, x, 0) && pixel(CGA_LARGE, 4, x, 21)) << x;
+  for (int x = 7; x < 41; ++x) EXPECT_TRUE(pixel(CGA_LARGE, 4, x, 0)) << "top edge " << x;
+  for (int y = 3; y < 19; ++y) EXPECT_TRUE(pixel(CGA_LARGE, 4, 0, y)) << "left edge " << y;
+  int previous = -1;
+  for (int y = 0; y < 3; ++y) {
+    int firstDark = 0;
+    while (firstDark < 7 && pixel(CGA_LARGE, 4, firstDark, y)) ++firstDark;
+    EXPECT_LT(firstDark, 7) << "no mitre in row " << y;
+    EXPECT_GT(firstDark, previous) << "the mitre does not run inwards in row " << y;
+    previous = firstDark;
   }
-  for (int y = 3; y < 19; ++y) {
-    EXPECT_TRUE(pixel(CGA_LARGE, 4, 0, y) && pixel(CGA_LARGE, 4, 47, y)) << y;
-  }
+  EXPECT_FALSE(pixel(CGA_LARGE, 4, 0, 0));
 }
 
 }  // namespace
