@@ -45,11 +45,16 @@ int16_t indexOfChar(const char* text, uint16_t code) {
 }
 
 // A sample, not a queue: a click counts only if the button is still down now.
+// BL of the one register block carries the teletype colour, so the driver's
+// answer in BX is taken and BX put back; otherwise text written after a mouse
+// read would come out in the colour of the button state (black, mostly).
 void mouseRead() {
+  uint16_t textRegister = pc::regs.bx;
   mouseCall(3);
   mouseButtons = static_cast<int16_t>(pc::regs.bx);
   mouseX = static_cast<int16_t>(pc::regs.cx);
   mouseY = static_cast<int16_t>(pc::regs.dx);
+  pc::regs.bx = textRegister;
 }
 
 void mouseShow() {
