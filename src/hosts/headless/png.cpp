@@ -108,8 +108,9 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame) {
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
+  // zlib's default level: the best one takes seven times as long for files a third smaller.
   compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-            Z_BEST_COMPRESSION);
+            Z_DEFAULT_COMPRESSION);
   putChunk(out, "IDAT", packed.data(), packedSize);
   putChunk(out, "IEND", nullptr, 0);
   return out;

@@ -212,12 +212,12 @@ int keyForName(std::string_view name, bool numLock, KeyCode& key) {
   return -1;
 }
 
+// To the nearest clock period (0.84 microseconds), so a script time prints back as written.
 int64_t clockOfMicroseconds(int64_t microseconds) {
-  return microseconds * pc::CLOCK_HZ / 1000000;
+  return (microseconds * pc::CLOCK_HZ + 500000) / 1000000;
 }
 
 std::string millisecondsText(int64_t clock) {
-  // Rounded to the nearest microsecond, so a time taken from the script prints as written.
   return microsecondsText((clock * 1000000 + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ);
 }
 

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/headless/script.h"
+#include "pc/host.h"
+
+namespace headless {
+namespace {
+
+constexpr int64_t msClock(int64_t ms) {
+  return ms * pc::CLOCK_HZ / 1000;
+}
+
+struct KeyCase {
+  const char* name;
+  bool numLock;
+  int result;  // 1 a key, 0 no key, -1 unknown name
+  int character;
+  int scanCode;
+};
+
+TEST(KeyNames, GiveWhatAPcKeyboardGives) {
+  const KeyCase cases[] = {
+      {"a", true, 1, 'a', 0x1E},       {"A", true, 1, 'A', 0x1E},
+      {"!", true, 1, '!', 0x02},       {";", true, 1, ';', 0x27},
+      {"?", true, 1, '?', 0x35},       {"+", true, 1, '+', 0x0D},
+      {"Enter", true, 1, 13, 0x1C},    {"enter", true, 1, 13, 0x1C},
+      {"Esc", true, 1, 27, 0x01},      {"Space", true, 1, 32, 0x39},
+      {"Backspace", true, 1, 8, 0x0E}, {"Tab", true, 1, 9, 0x0F},
+      {"Up", true, 1, 0, 0x48},        {"Down", true, 1, 0, 0x50},
+      {"Left", true, 1, 0, 0x4B},      {"Right", true, 1, 0, 0x4D},
+      {"Home", true, 1, 0, 0x47},      {"End", true, 1, 0, 0x4F},
+      {"PgUp", true, 1, 0, 0x49},      {"PgDn", true, 1, 0, 0x51},
+      {"Ins", true, 1, 0, 0x52},       {"Del", true, 1, 0, 0x53},
+      {"F1", true, 1, 0, 59},          {"F10", true, 1, 0, 68},
+      {"Shift-F3", true, 1, 0, 86},    {"Shift-F10", true, 1, 0, 0x5D},
+      {"Ctrl-F1", true, 1, 0, 0x5E},   {"Alt-F10", true, 1, 0, 0x71},
+      {"Ctrl-C", true, 1, 3, 0x2E},    {"Ctrl-a", true, 1, 1, 0x1E},
+      {"Ctrl-Z", true, 1, 26, 0x2C},   {"Alt-D", true, 1, 0, 32},
+      {"Shift-q", true, 1, 'Q', 0x10}, {"KP0", true, 1, '0', 0x52},
+      {"KP5", true, 1, '5', 0x4C},     {"KP7", true, 1, '7', 0x47},
+      {"KP.", true, 1, '.', 0x53},     {"KP8", false, 1, 0, 0x48},
+      {"KP1", false, 1, 0, 0x4F},      {"KP.", false, 1, 0, 0x53},
+      {"KP5", false, 0, 0, 0},         {"KP+", false, 1, '+', 0x4E},
+      {"KP-", true, 1, '-', 0x4A},     {"KP*", true, 1, '*', 0x37},
+      {"KP/", true, 1, '/', 0x35},     {"KPEnter", true, 1, 13, 0x1C},
+      {"Foo", true, -1, 0, 0},         {"F11", true, -1, 0, 0},
+      {"F0", true, -1, 0, 0},          {"Ctrl-1", true, -1, 0, 0},
+      {"Shift-", true, -1, 0, 0},      {"KP", true, -1, 0, 0},
+      {"KPx", true, -1, 0, 0},         {" ", true, -1, 0, 0},
+      {"\x01", true, -1, 0, 0},
+  };
+  for (const KeyCase& c : cases) {
+    KeyCode key{0xEE, 0xEE};
+    const int result = keyForName(c.name, c.numLock, key);
+    EXPECT_EQ(result, c.result) << c.name << " numlock " << c.numLock;
+    if (result == 1) {
+      EXPECT_EQ(key.character, c.character) << c.name;
+      EXPECT_EQ(key.scanCode, c.scanCode) << c.name;
+    }
+  }
+}
+
+TEST(Script, ReadsTimesActionsAndArguments) {
+  const char* text =
+      "# a comment, then a blank line\n"
+      "\n"
+      "100 key a Enter\n"
+      "+50 type Hi !\r\n"
+      "  +0 mouse 320 100 3\n"
+      "1000.5 mouse 0 7\n"
+      "1000.5 numlock off\n"
+      "1001 key KP8 KP5 KP2\n"
+      "+1 numlock on\n"
+      "+0 key KP8\n"
+      "2000 shot menu/first.png\n"
+      "2000 text screen dump.txt  \n"
+      "2000 vram menu.vram\n"
+      "3000 state\n"
+      "3000 end\n"
+      "# comments may follow the end\n";
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(parseScript(text, script, error)) << error.line << ": " << error.message;
+  ASSERT_EQ(script.steps.size(), 11u);
+  const std::vector<Step>& s = script.steps;
+
+  EXPECT_EQ(s[0].line, 3);
+  EXPECT_EQ(s[0].clock, msClock(100));
+  EXPECT_EQ(s[0].kind, StepKind::Keys);
+  EXPECT_EQ(s[0].keys, (std::vector<KeyCode>{{'a', 0x1E}, {13, 0x1C}}));
+
+  EXPECT_EQ(s[1].clock, msClock(150));
+  EXPECT_EQ(s[1].keys, (std::vector<KeyCode>{{'H', 0x23}, {'i', 0x17}, {' ', 0x39}, {'!', 0x02}}));
+
+  EXPECT_EQ(s[2].clock, msClock(150));
+  EXPECT_EQ(s[2].kind, StepKind::Mouse);
+  EXPECT_EQ(s[2].mouseX, 320);
+  EXPECT_EQ(s[2].mouseY, 100);
+  EXPECT_EQ(s[2].mouseButtons, 3);
+
+  EXPECT_EQ(s[3].clock, (1000500 * pc::CLOCK_HZ + 500000) / 1000000);
+  EXPECT_EQ(s[3].mouseButtons, 0);
+
+  // NumLock is no step of its own; it changes what the keypad gives, and KP5 gives nothing.
+  EXPECT_EQ(s[4].line, 8);
+  EXPECT_EQ(s[4].keys, (std::vector<KeyCode>{{0, 0x48}, {0, 0x50}}));
+  EXPECT_EQ(s[5].clock, msClock(1002));
+  EXPECT_EQ(s[5].keys, (std::vector<KeyCode>{{'8', 0x48}}));
+
+  EXPECT_EQ(s[6].kind, StepKind::Shot);
+  EXPECT_EQ(s[6].file, "menu/first.png");
+  EXPECT_EQ(s[7].kind, StepKind::Text);
+  EXPECT_EQ(s[7].file, "screen dump.txt");
+  EXPECT_EQ(s[8].kind, StepKind::Vram);
+  EXPECT_EQ(s[9].kind, StepKind::State);
+  EXPECT_EQ(s[10].kind, StepKind::End);
+  EXPECT_EQ(s[10].clock, msClock(3000));
+}
+
+TEST(Script, TypeTakesTheRestOfTheLineBlanksIncluded) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(parseScript("0 type  x \n", script, error)) << error.message;
+  EXPECT_EQ(script.steps[0].keys, (std::vector<KeyCode>{{' ', 0x39}, {'x', 0x2D}, {' ', 0x39}}));
+}
+
+struct ErrorCase {
+  const char* text;
+  int line;
+  const char* message;  // a part of the message
+};
+
+TEST(Script, EveryFaultStopsWithItsLineNumber) {
+  const ErrorCase cases[] = {
+      {"10 key a\n5 key b\n", 2, "time goes backwards: '5' after 10.000 ms"},
+      {"abc key a\n", 1, "bad time 'abc'"},
+      {"+ key a\n", 1, "bad time '+'"},
+      {"-5 key a\n", 1, "bad time '-5'"},
+      {"1.2345 key a\n", 1, "bad time"},
+      {"1. key a\n", 1, "bad time"},
+      {"99999999999999 key a\n", 1, "bad time"},
+      {"# ok\n10\n", 2, "missing action"},
+      {"10 jump\n", 1, "unknown action 'jump'"},
+      {"10 Key a\n", 1, "unknown action 'Key'"},
+      {"10 key a Foo b\n", 1, "unknown key name 'Foo'"},
+      {"10 key\n", 1, "key: missing key name"},
+      {"10 type\n", 1, "type: missing text"},
+      {"10 type caf\xC3\xA9\n", 1, "type: character C3h is not on the keyboard"},
+      {"10 mouse 1\n", 1, "mouse: missing Y"},
+      {"10 mouse\n", 1, "mouse: missing X"},
+      {"10 mouse x 2\n", 1, "mouse: bad number 'x' for X"},
+      {"10 mouse -1 2\n", 1, "mouse: bad number '-1' for X"},
+      {"10 mouse 1 2 8\n", 1, "mouse: bad number '8' for buttons"},
+      {"10 mouse 1 2 3 4\n", 1, "mouse: too many arguments"},
+      {"10 numlock\n", 1, "numlock: missing on or off"},
+      {"10 numlock maybe\n", 1, "numlock: 'maybe' is not on or off"},
+      {"10 shot\n", 1, "shot: missing file name"},
+      {"10 vram   \n", 1, "vram: missing file name"},
+      {"10 state now\n", 1, "state: takes no argument"},
+      {"10 end\n\n20 key a\n", 3, "nothing may follow 'end'"},
+  };
+  for (const ErrorCase& c : cases) {
+    Script script;
+    ScriptError error;
+    EXPECT_FALSE(parseScript(c.text, script, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.message), std::string::npos)
+        << c.text << " gave: " << error.message;
+  }
+}
+
+TEST(Script, MillisecondsPrintWithThreeDecimals) {
+  EXPECT_EQ(millisecondsText(0), "0.000");
+  EXPECT_EQ(millisecondsText(1), "0.001");  // 0.838 microseconds rounds up
+  EXPECT_EQ(millisecondsText(pc::CLOCK_HZ), "1000.000");
+  EXPECT_EQ(millisecondsText(clockOfMicroseconds(1000500)), "1000.500");
+  EXPECT_EQ(millisecondsText(clockOfMicroseconds(86400000000LL)), "86400000.000");
+  // Every script time prints back as written, though a clock period is 0.84 microseconds.
+  for (int64_t us = 6299990; us <= 6300010; ++us)
+    EXPECT_EQ(millisecondsText(clockOfMicroseconds(us)),
+              std::to_string(us / 1000) + "." + std::to_string(1000 + us % 1000).substr(1));
+}
+
+}  // namespace
+}  // namespace headless
