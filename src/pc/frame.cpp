@@ -47,20 +47,20 @@ bool anyBlinkingAttribute() {
 // so boxes join up; every other character has a background ninth column.
 void renderText(Frame& frame, int64_t frameCount) {
   const bool blinkVisible = blinkOn(frameCount);
+  const int width = frame.width;
+  uint8_t* out = frame.pixels;
   for (int row = 0; row < TEXT_ROWS; ++row) {
-    for (int column = 0; column < TEXT_COLUMNS; ++column) {
-      const int cell = (row * TEXT_COLUMNS + column) * 2;
-      const uint8_t character = cgaMemory[cell];
-      const uint8_t attribute = cgaMemory[cell + 1];
-      const uint8_t background = (attribute >> 4) & 0x07;
-      uint8_t foreground = attribute & 0x0F;
-      if ((attribute & BLINK_BIT) != 0 && !blinkVisible) foreground = background;
-      const bool joins = character >= 0xC0 && character <= 0xDF;
-      for (int line = 0; line < CELL_HEIGHT; ++line) {
-        const uint8_t bits = FONT_8X16[character * CELL_HEIGHT + line];
-        uint8_t* out =
-            frame.pixels + (row * CELL_HEIGHT + line) * frame.width + column * CELL_WIDTH;
-        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? foreground : background;
+    const uint8_t* cells = cgaMemory + row * TEXT_COLUMNS * 2;
+    for (int line = 0; line < CELL_HEIGHT; ++line) {
+      for (int column = 0; column < TEXT_COLUMNS; ++column, out += CELL_WIDTH) {
+        const uint8_t character = cells[column * 2];
+        const uint8_t attribute = cells[column * 2 + 1];
+        const uint8_t background = (attribute >> 4) & 0x07;
+        uint8_t foreground = attribute & 0x0F;
+        if ((attribute & BLINK_BIT) != 0 && !blinkVisible) foreground = background;
+        const unsigned bits = FONT_8X16[character * CELL_HEIGHT + line];
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80u >> x)) != 0 ? foreground : background;
+        const bool joins = character >= 0xC0 && character <= 0xDF;
         out[8] = joins && (bits & 1) != 0 ? foreground : background;
       }
     }
@@ -69,7 +69,7 @@ void renderText(Frame& frame, int64_t frameCount) {
   const uint8_t colour = cgaMemory[(cursorRow * TEXT_COLUMNS + cursorColumn) * 2 + 1] & 0x0F;
   for (int line = CURSOR_FIRST_LINE; line <= CURSOR_LAST_LINE; ++line) {
     uint8_t* out =
-        frame.pixels + (cursorRow * CELL_HEIGHT + line) * frame.width + cursorColumn * CELL_WIDTH;
+        frame.pixels + (cursorRow * CELL_HEIGHT + line) * width + cursorColumn * CELL_WIDTH;
     for (int x = 0; x < CELL_WIDTH; ++x) out[x] = colour;
   }
 }
@@ -78,8 +78,9 @@ void renderCga(Frame& frame) {
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t* in = cgaMemory + cgaRowOffset(y);
     uint8_t* out = frame.pixels + y * frame.width;
-    for (int x = 0; x < frame.width; ++x) {
-      out[x] = (in[x >> 3] & (0x80 >> (x & 7))) != 0 ? WHITE : 0;
+    for (int column = 0; column < BYTES_PER_PIXEL_ROW; ++column, out += 8) {
+      const unsigned bits = in[column];
+      for (int x = 0; x < 8; ++x) out[x] = ((bits >> (7 - x)) & 1) != 0 ? WHITE : 0;
     }
   }
 }
@@ -88,12 +89,16 @@ void renderEga(Frame& frame) {
   for (int y = 0; y < frame.height; ++y) {
     const int row = y * BYTES_PER_PIXEL_ROW;
     uint8_t* out = frame.pixels + y * frame.width;
-    for (int x = 0; x < frame.width; ++x) {
-      const int at = row + (x >> 3);
-      const int bit = 7 - (x & 7);
-      out[x] = static_cast<uint8_t>(
-          ((egaPlanes[0][at] >> bit) & 1) | (((egaPlanes[1][at] >> bit) & 1) << 1) |
-          (((egaPlanes[2][at] >> bit) & 1) << 2) | (((egaPlanes[3][at] >> bit) & 1) << 3));
+    for (int column = 0; column < BYTES_PER_PIXEL_ROW; ++column, out += 8) {
+      const unsigned p0 = egaPlanes[0][row + column];
+      const unsigned p1 = egaPlanes[1][row + column];
+      const unsigned p2 = egaPlanes[2][row + column];
+      const unsigned p3 = egaPlanes[3][row + column];
+      for (int x = 0; x < 8; ++x) {
+        const int bit = 7 - x;
+        out[x] = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                      (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+      }
     }
   }
 }
