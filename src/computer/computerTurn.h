@@ -6,3 +6,5 @@
 extern void (*announceResult)();
 
 void computerTurn();
+// Everything of this module back to its power-on state (no verdict hook).
+void resetComputerTurnState();

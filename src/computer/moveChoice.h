@@ -15,3 +15,5 @@ extern int16_t bestReplyGain;
 void chooseComputerMove();
 void lookAhead(int16_t column, int16_t row);
 void showThinking(int16_t column, int16_t row, int16_t score);
+// Everything of this module back to its power-on state.
+void resetMoveChoiceState();
