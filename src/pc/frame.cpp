@@ -124,13 +124,13 @@ void renderPointer(Frame& frame) {
 bool frameChanged() {
   if (pictureChanged) return true;
   if (mode != 3) return false;
-  const int64_t frameCount = frameNumber(clock);
+  const int64_t frameCount = frameNumber(machineClock);
   if (cursorOn(frameCount) != renderedCursorOn) return true;
   return blinkOn(frameCount) != renderedBlinkOn && anyBlinkingAttribute();
 }
 
 void renderFrame(Frame& frame) {
-  const int64_t frameCount = frameNumber(clock);
+  const int64_t frameCount = frameNumber(machineClock);
   if (mode == 3) {
     frame.width = TEXT_COLUMNS * CELL_WIDTH;
     frame.height = TEXT_ROWS * CELL_HEIGHT;

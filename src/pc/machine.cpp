@@ -40,6 +40,11 @@ void resetMachineState() {
 void powerOn(Host& attached, const MachineConfig& machineConfig) {
   resetMachineState();
   config = machineConfig;
+  // A time of day outside one day is taken modulo the day, so the tick
+  // count starts within 0 to midnight.
+  const int64_t dayClocks = TICKS_PER_DAY * TICK_CLOCKS;
+  config.timeOfDayClocks %= dayClocks;
+  if (config.timeOfDayClocks < 0) config.timeOfDayClocks += dayClocks;
   host = &attached;
 }
 

@@ -42,7 +42,7 @@ inline int cgaRowOffset(int y) {
 
 extern Host* host;  // null until powerOn, and after resetMachineState
 extern MachineConfig config;
-extern int64_t clock;
+extern int64_t machineClock;  // clock periods since power-on
 
 extern uint8_t cgaMemory[CGA_MEMORY_SIZE];    // B800h: mode 3 text and the mode 6 bitmap
 extern uint8_t egaPlanes[4][EGA_PLANE_SIZE];  // A000h, one array per plane

@@ -42,7 +42,7 @@ uint8_t peekByte(uint16_t segment, uint16_t offset) {
   if (address >= TICK_COUNT_START && address < TICK_COUNT_END) {
     request(BIOS_DATA_READ_COST);
     const int byte = static_cast<int>(address - TICK_COUNT_START);
-    const auto value = static_cast<uint8_t>(tickCountAt(clock) >> (8 * byte));
+    const auto value = static_cast<uint8_t>(tickCountAt(machineClock) >> (8 * byte));
     polled(static_cast<PollKind>(POLL_TICK_BYTE_0 + byte), value);
     return value;
   }

@@ -45,7 +45,7 @@ void write(uint16_t port, uint8_t value) {
 uint8_t inPort(uint16_t port) {
   if (port == INPUT_STATUS_PORT) {
     request(PORT_ACCESS_COST);
-    const uint8_t value = config.retracePresent && inRetrace(clock) ? RETRACE_BIT : 0;
+    const uint8_t value = config.retracePresent && inRetrace(machineClock) ? RETRACE_BIT : 0;
     polled(POLL_RETRACE, value);
     return value;
   }

@@ -45,7 +45,7 @@ uint8_t speakerPortValue() {
 
 void writeSpeakerPort(uint8_t value) {
   speakerPort = value;
-  reportChange(clock);
+  reportChange(machineClock);
 }
 
 // Only the low-then-high access the program uses (command 0B6h) is modelled;
@@ -63,7 +63,7 @@ void writeTimer2Data(uint8_t value) {
   }
   expectHighByte = false;
   divisor = static_cast<uint16_t>(pendingLowByte | (value << 8));
-  reportChange(clock);
+  reportChange(machineClock);
 }
 
 // The BIOS reloads channel 2 for its beep without disturbing a pair of
@@ -72,13 +72,13 @@ void writeTimer2Data(uint8_t value) {
 void startBeep() {
   settleBeep();
   beeping = true;
-  beepEndClock = clock + BEEP_CLOCKS;
+  beepEndClock = machineClock + BEEP_CLOCKS;
   divisor = BEEP_DIVISOR;
-  reportChange(clock);
+  reportChange(machineClock);
 }
 
 void settleBeep() {
-  if (!beeping || clock < beepEndClock) return;
+  if (!beeping || machineClock < beepEndClock) return;
   beeping = false;
   reportChange(beepEndClock);
 }

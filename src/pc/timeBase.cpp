@@ -7,7 +7,7 @@ namespace pc {
 
 Host* host = nullptr;
 MachineConfig config;
-int64_t clock = 0;
+int64_t machineClock = 0;
 
 namespace {
 
@@ -21,12 +21,12 @@ int unchangedPolls = 0;
 
 // The next moment at which something a polling program can see may change.
 int64_t nextChange() {
-  const int64_t dayClock = config.timeOfDayClocks + clock;
+  const int64_t dayClock = config.timeOfDayClocks + machineClock;
   int64_t next = (dayClock / TICK_CLOCKS + 1) * TICK_CLOCKS - config.timeOfDayClocks;
   if (config.retracePresent) {
-    const int64_t frame = frameNumber(clock);
+    const int64_t frame = frameNumber(machineClock);
     const int64_t retraceEnd = frameStart(frame) + RETRACE_CLOCKS;
-    const int64_t edge = clock < retraceEnd ? retraceEnd : frameStart(frame + 1);
+    const int64_t edge = machineClock < retraceEnd ? retraceEnd : frameStart(frame + 1);
     if (edge < next) next = edge;
   }
   if (beepRunning() && beepEnd() < next) next = beepEnd();
@@ -36,11 +36,11 @@ int64_t nextChange() {
 }  // namespace
 
 int64_t now() {
-  return clock;
+  return machineClock;
 }
 
 void setNow(int64_t at) {
-  if (at > clock) clock = at;
+  if (at > machineClock) machineClock = at;
 }
 
 void request(int64_t cost) {
@@ -95,7 +95,7 @@ uint32_t tickCountAt(int64_t at) {
 }
 
 void resetTimeBase() {
-  clock = 0;
+  machineClock = 0;
   for (int kind = 0; kind < POLL_KINDS; ++kind) {
     lastPoll[kind] = 0;
     pollSeen[kind] = false;
