@@ -1,6 +1,7 @@
 #include "flow/programFlow.h"
 
 #include "computer/computerTurn.h"
+#include "computer/moveChoice.h"
 #include "devices/input.h"
 #include "devices/timer.h"
 #include "flow/gameLoop.h"
@@ -69,6 +70,8 @@ void resetProgramState() {
   resetBoardState();
   resetMoveRuleState();
   resetRandom();
+  resetMoveChoiceState();
+  resetComputerTurnState();
   resetVideoState();
   resetRendererState();
   resetTimerState();
