@@ -1,0 +1,278 @@
+#include "hosts/sdl/desktopWindow.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "hosts/sdl/pngFile.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr int MAX_FRAME_WIDTH = 720;
+constexpr int MAX_FRAME_HEIGHT = 400;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* frameTexture = nullptr;  // the frame's own pixels
+SDL_Texture* sharpTexture = nullptr;  // the frame enlarged by whole numbers
+int sharpWidth = 0;
+int sharpHeight = 0;
+int frameWidth = 0;
+int frameHeight = 0;
+bool fullscreen = false;
+int windowedWidth = 0;
+int windowedHeight = 0;
+
+Rect drawablePicture() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  return pictureRect(width, height);
+}
+
+void uploadFrame(const pc::Frame& frame) {
+  Uint32 colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = 0xFF000000u | (Uint32{pc::PALETTE[i].r} << 16) | (Uint32{pc::PALETTE[i].g} << 8) |
+                 pc::PALETTE[i].b;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  const SDL_Rect area{0, 0, frame.width, frame.height};
+  if (SDL_LockTexture(frameTexture, &area, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+    const uint8_t* source = frame.pixels + y * frame.width;
+    for (int x = 0; x < frame.width; ++x) row[x] = colours[source[x] & 15];
+  }
+  SDL_UnlockTexture(frameTexture);
+  frameWidth = frame.width;
+  frameHeight = frame.height;
+}
+
+// The enlarged copy must cover the picture; a new size or mode needs a new one.
+bool prepareSharpTexture(const Rect& picture) {
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(renderer, &info);
+  const int maxSide = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+  const PreScale scale = preScale(frameWidth, frameHeight, picture, maxSide);
+  const int width = frameWidth * scale.x;
+  const int height = frameHeight * scale.y;
+  if (sharpTexture != nullptr && width == sharpWidth && height == sharpHeight) return true;
+  if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
+  sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
+  if (sharpTexture == nullptr) return false;
+  SDL_SetTextureScaleMode(sharpTexture, SDL_ScaleModeLinear);
+  sharpWidth = width;
+  sharpHeight = height;
+  return true;
+}
+
+// Draws the picture into the renderer's back buffer.
+void render() {
+  const Rect picture = drawablePicture();
+  if (frameWidth == 0 || !prepareSharpTexture(picture)) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    return;
+  }
+  const SDL_Rect source{0, 0, frameWidth, frameHeight};
+  SDL_SetRenderTarget(renderer, sharpTexture);
+  SDL_RenderCopy(renderer, frameTexture, &source, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+  SDL_RenderCopy(renderer, sharpTexture, nullptr, &target);
+}
+
+// An X display without direct rendering (a virtual server such as Xvfb) has
+// OpenGL only as a software emulation with a thread for every core, far
+// heavier than SDL's own software renderer for one small picture.
+bool withoutDirectRendering() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  Display* display = info.info.x11.display;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
+         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
+}
+
+SDL_Renderer* createRenderer() {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if ((chosen == nullptr || *chosen == 0) && withoutDirectRendering()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  SDL_Renderer* created =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (created != nullptr) return created;
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+void setIcon() {
+  constexpr int SIZE = 32;
+  static Uint32 pixels[SIZE * SIZE];
+  drawIcon(pixels, SIZE);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, SIZE, SIZE, 32, SIZE * 4, 0x00FF0000,
+                                               0x0000FF00, 0x000000FF, 0xFF000000);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+bool openWindow() {
+  SDL_DisplayMode desktopMode;
+  int width = 960;
+  int height = 720;
+  if (SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
+    defaultWindowSize(desktopMode.w, desktopMode.h, width, height);
+  }
+  window = SDL_CreateWindow("KORVELAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                            height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) return false;
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  renderer = createRenderer();
+  if (renderer == nullptr) return false;
+  frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   MAX_FRAME_WIDTH, MAX_FRAME_HEIGHT);
+  if (frameTexture == nullptr) return false;
+  SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+  setIcon();
+  windowedWidth = width;
+  windowedHeight = height;
+  render();
+  SDL_RenderPresent(renderer);
+  return true;
+}
+
+void showFrame(const pc::Frame& frame) {
+  uploadFrame(frame);
+  render();
+  SDL_RenderPresent(renderer);
+}
+
+void redrawWindow() {
+  render();
+  SDL_RenderPresent(renderer);
+}
+
+Rect windowPicture() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  return pictureRect(width, height);
+}
+
+void toggleFullscreen() {
+  if (!fullscreen) {
+    SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen = true;
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    fullscreen = false;
+  }
+  redrawWindow();
+}
+
+void saveScreenshot() {
+  render();
+  const Rect picture = drawablePicture();
+  std::vector<uint8_t> rgb(static_cast<size_t>(picture.w) * picture.h * 3);
+  const SDL_Rect area{picture.x, picture.y, picture.w, picture.h};
+  const bool read =
+      SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), picture.w * 3) == 0;
+  SDL_RenderPresent(renderer);
+  if (!read) {
+    std::fprintf(stderr, "korvelan: no screenshot (%s)\n", SDL_GetError());
+    return;
+  }
+  char name[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::snprintf(name, sizeof name, "korvelan-%s.png", stamp);
+  for (int n = 2; n < 100; ++n) {
+    FILE* existing = std::fopen(name, "rb");
+    if (existing == nullptr) break;
+    std::fclose(existing);
+    std::snprintf(name, sizeof name, "korvelan-%s-%d.png", stamp, n);
+  }
+  if (!writePngFile(name, picture.w, picture.h, rgb.data())) {
+    std::fprintf(stderr, "korvelan: could not write %s\n", name);
+    return;
+  }
+  std::printf("%s\n", name);
+  std::fflush(stdout);
+}
+
+Uint32 windowId() {
+  return window != nullptr ? SDL_GetWindowID(window) : 0;
+}
+
+void closeWindow() {
+  if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
+  if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  sharpTexture = nullptr;
+  frameTexture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+}
+
+void resetDesktopWindowState() {
+  closeWindow();
+  sharpWidth = 0;
+  sharpHeight = 0;
+  frameWidth = 0;
+  frameHeight = 0;
+  fullscreen = false;
+  windowedWidth = 0;
+  windowedHeight = 0;
+}
+
+void drawIcon(Uint32* pixels, int size) {
+  constexpr Uint32 BOARD = 0xFF1E7A3C;
+  constexpr Uint32 LINE = 0xFF0B3D1C;
+  constexpr Uint32 WHITE = 0xFFF4F4EC;
+  constexpr Uint32 BLACK = 0xFF101010;
+  const int cell = size >= 4 ? size / 4 : 1;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int column = x / cell;
+      const int row = y / cell;
+      Uint32 colour =
+          (x % cell == 0 || y % cell == 0 || x == size - 1 || y == size - 1) ? LINE : BOARD;
+      // Stones on the two middle squares of each row of the centre, crossing
+      // diagonals as at the start of a game.
+      if (column >= 1 && column <= 2 && row >= 1 && row <= 2) {
+        const double cx = (column + 0.5) * cell;
+        const double cy = (row + 0.5) * cell;
+        const double dx = x + 0.5 - cx;
+        const double dy = y + 0.5 - cy;
+        const double radius = cell * 0.38;
+        if (dx * dx + dy * dy <= radius * radius) colour = (column == row) ? WHITE : BLACK;
+      }
+      pixels[y * size + x] = colour;
+    }
+  }
+}
+
+}  // namespace desktop

@@ -1,0 +1,35 @@
+#include "hosts/sdl/realClock.h"
+
+#include <chrono>
+
+#include "pc/host.h"
+
+namespace desktop {
+
+namespace {
+
+std::chrono::steady_clock::time_point startInstant = std::chrono::steady_clock::now();
+int64_t startClock = 0;
+
+}  // namespace
+
+void startRealClock(int64_t clockNow) {
+  startInstant = std::chrono::steady_clock::now();
+  startClock = clockNow;
+}
+
+int64_t realClock() {
+  const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - startInstant)
+                                  .count();
+  // Whole seconds and the rest apart, so that the product stays far inside 64 bits.
+  const int64_t seconds = nanoseconds / 1000000000;
+  const int64_t rest = nanoseconds % 1000000000;
+  return startClock + seconds * pc::CLOCK_HZ + rest * pc::CLOCK_HZ / 1000000000;
+}
+
+void resetRealClockState() {
+  startRealClock(0);
+}
+
+}  // namespace desktop

@@ -1,0 +1,91 @@
+#include "hosts/sdl/speakerOutput.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "hosts/sdl/realClock.h"
+#include "hosts/sdl/speakerSynth.h"
+
+namespace desktop {
+
+namespace {
+
+// How far the sound runs behind the machine. A block of samples is made only
+// once every change inside it has happened: one block (about 11 ms), the few
+// milliseconds the machine may lag the real clock after a late wake-up, and
+// room for the sound card's clock to wander before it is pulled back.
+constexpr int64_t SOUND_DELAY = 28 * CLOCKS_PER_MILLISECOND;
+// The wandering allowed before the time line is pulled back, which is only
+// done in silence so that no tone changes its length.
+constexpr int64_t RESYNC_DRIFT = 6 * CLOCKS_PER_MILLISECOND;
+
+SDL_AudioDeviceID device = 0;
+bool muted = false;
+
+void fill(void*, Uint8* stream, int length) {
+  auto* out = reinterpret_cast<float*>(stream);
+  const int count = length / static_cast<int>(sizeof(float));
+  const int64_t target = realClock() - SOUND_DELAY;
+  if (!speakerSynthBusy()) {
+    const int64_t drift = speakerSynthClock() - target;
+    if (drift > RESYNC_DRIFT || drift < -RESYNC_DRIFT) moveSpeakerSynth(target);
+  }
+  renderSpeaker(out, count);
+  if (muted) std::memset(stream, 0, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+void openSpeakerOutput() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec wanted;
+  SDL_zero(wanted);
+  wanted.freq = 48000;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;
+  wanted.callback = fill;
+  SDL_AudioSpec obtained;
+  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  startSpeakerSynth(obtained.freq, realClock() - SOUND_DELAY, DEFAULT_VOLUME);
+  SDL_PauseAudioDevice(device, 0);
+}
+
+void sendSpeakerEvent(const pc::SpeakerEvent& event) {
+  if (device == 0) return;
+  SDL_LockAudioDevice(device);
+  queueSpeakerEvent(event);
+  SDL_UnlockAudioDevice(device);
+}
+
+bool toggleMute() {
+  if (device != 0) SDL_LockAudioDevice(device);
+  muted = !muted;
+  if (device != 0) SDL_UnlockAudioDevice(device);
+  return muted;
+}
+
+void closeSpeakerOutput() {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void resetSpeakerOutputState() {
+  closeSpeakerOutput();
+  muted = false;
+  resetSpeakerSynthState();
+}
+
+}  // namespace desktop

@@ -1,0 +1,19 @@
+// The speaker through the sound card: the machine's speaker changes go to the
+// synthesiser, which an audio thread plays a fixed short delay behind the
+// machine's time.
+#pragma once
+
+#include "pc/host.h"
+
+namespace desktop {
+
+// Opens the sound device. Without one the game plays on silently: one line on
+// standard error says so and every later call does nothing.
+void openSpeakerOutput();
+void sendSpeakerEvent(const pc::SpeakerEvent& event);
+// Sound off or on again; returns true when it is now off.
+bool toggleMute();
+void closeSpeakerOutput();
+void resetSpeakerOutputState();
+
+}  // namespace desktop
