@@ -1,25 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "unit/computer/computerFixture.h"
-
-namespace {
-int allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "unit/computer/countingAllocator.h"
 
 namespace {
 
@@ -39,13 +21,13 @@ TEST_F(SearchAllocationTest, SearchAllocatesNothing) {
   }
   setCellGeometry(0);
   redrawBoard();
-  const int before = allocations;
+  const int before = allocationCount;
   gameSettings.iqLevel = 2;
   chooseComputerMove();
   gameSettings.iqLevel = 1;
   chooseComputerMove();
   EXPECT_GT(bestColumn, 0);
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(allocationCount, before);
 }
 
 }  // namespace
