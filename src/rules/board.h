@@ -39,7 +39,9 @@ extern int16_t sideToMove;
 extern int16_t cursorColumn;
 extern int16_t cursorRow;
 
-inline int gridIndex(int column, int row) { return row * rowStride + column; }
+inline int gridIndex(int column, int row) {
+  return row * rowStride + column;
+}
 
 void setUpBoard();
 // Everything of this module back to its power-on state.
