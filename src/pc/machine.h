@@ -17,10 +17,18 @@ struct Registers {
 };
 extern Registers regs;
 
-inline uint8_t lowByte(uint16_t r) { return static_cast<uint8_t>(r & 0xFF); }
-inline uint8_t highByte(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
-inline void setLowByte(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0xFF00) | v); }
-inline void setHighByte(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0x00FF) | (v << 8)); }
+inline uint8_t lowByte(uint16_t r) {
+  return static_cast<uint8_t>(r & 0xFF);
+}
+inline uint8_t highByte(uint16_t r) {
+  return static_cast<uint8_t>(r >> 8);
+}
+inline void setLowByte(uint16_t& r, uint8_t v) {
+  r = static_cast<uint16_t>((r & 0xFF00) | v);
+}
+inline void setHighByte(uint16_t& r, uint8_t v) {
+  r = static_cast<uint16_t>((r & 0x00FF) | (v << 8));
+}
 
 // INT 10h (video BIOS), 21h (DOS) and 33h (mouse driver) with `regs`.
 void interrupt(uint8_t number);
