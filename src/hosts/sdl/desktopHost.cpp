@@ -16,9 +16,10 @@ namespace {
 // Events are looked at whenever this much real time has passed, so a key
 // reaches the program's next poll even while it computes.
 constexpr int64_t PUMP_INTERVAL = CLOCKS_PER_MILLISECOND;
-// A wake-up later than this is not made up for: the machine's time simply
-// jumps on, as after the process was stopped.
-constexpr int64_t MAX_LAG = 5 * CLOCKS_PER_MILLISECOND;
+// How far the machine may fall behind the real clock while drawing and
+// oversleeping are kept out of its time. A wake-up later than this is not made
+// up for: the machine's time simply jumps on, as after the process was stopped.
+constexpr int64_t MAX_LAG = 8 * CLOCKS_PER_MILLISECOND;
 constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 
 pc::Frame frame;
@@ -44,10 +45,9 @@ void copyScreenText() {
 
 }  // namespace
 
-void DesktopHost::start(int64_t clock) {
-  startRealClock(clock);
+void DesktopHost::start() {
   lag_ = 0;
-  nextPump_ = clock;
+  nextPump_ = realClock();
   presentedFrame_ = -1;
 }
 
@@ -62,7 +62,7 @@ void DesktopHost::request(int64_t) {
     nextPump_ = real + PUMP_INTERVAL;
     pumpEvents();
   }
-  presentIfDue();
+  presentIfDue(pc::now());
 }
 
 void DesktopHost::idle(int64_t clock) {
@@ -84,20 +84,20 @@ void DesktopHost::idle(int64_t clock) {
     if (milliseconds > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds)) != 0) {
       if (handle(event)) pumpEvents();
       setMachineTime(realClock());
-      presentIfDue();
+      presentIfDue(pc::now());
       return;  // something arrived: the program looks at once
     }
-    real = realClock();
-    if (real < wakeAt) continue;  // woke early
+    if (realClock() < wakeAt) continue;  // woke early
+    // The picture of the new frame goes out before the program sees its
+    // retrace; the machine's time then starts exactly at `clock`, the time the
+    // drawing and the oversleep took being left out.
+    presentIfDue(wakeAt);
     if (wakeAt == clock) {
-      const int64_t over = real - clock;
+      const int64_t over = realClock() - clock;
       lag_ = over <= MAX_LAG ? over : 0;
-      setMachineTime(real);
-      presentIfDue();
+      setMachineTime(realClock());
       break;
     }
-    setMachineTime(real);
-    presentIfDue();
   }
   nextPump_ = realClock() + PUMP_INTERVAL;
 }
@@ -210,20 +210,23 @@ void DesktopHost::mouse(int x, int y) {
   pc::setMouse(pointerX, pointerY, pointerButtons(buttons_));
 }
 
-void DesktopHost::presentIfDue() {
-  const int64_t current = frameOf(pc::now());
+void DesktopHost::presentIfDue(int64_t clock) {
+  const int64_t current = frameOf(clock);
   if (current == presentedFrame_) return;
+  presentedFrame_ = current;
   // A new mode has a new pointer range: the mouse stays where the window has it.
   if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseWindowX_, mouseWindowY_);
+  if (!pc::frameChanged() && !windowDirty_) return;
+  const int64_t start = realClock();
   if (pc::frameChanged()) {
     pc::renderFrame(frame);
     showFrame(frame);
-    windowDirty_ = false;
-  } else if (windowDirty_) {
+  } else {
     redrawWindow();
-    windowDirty_ = false;
   }
-  presentedFrame_ = current;
+  windowDirty_ = false;
+  // Drawing is the host's business: the machine does not see the time it took.
+  lag_ = std::min(lag_ + realClock() - start, MAX_LAG);
 }
 
 }  // namespace desktop

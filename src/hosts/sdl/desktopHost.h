@@ -17,8 +17,8 @@ class DesktopHost : public pc::Host {
   void idle(int64_t clock) override;
   void speaker(const pc::SpeakerEvent& event) override;
 
-  // The window is showing and the machine's time starts now at `clock`.
-  void start(int64_t clock);
+  // The window is showing, the real clock runs and the machine is on.
+  void start();
 
  private:
   void setMachineTime(int64_t real);
@@ -28,10 +28,12 @@ class DesktopHost : public pc::Host {
   void keyDown(const SDL_KeyboardEvent& key);
   void text(const char* utf8);
   void mouse(int x, int y);
-  void presentIfDue();
+  // Shows the frame once per retrace period, for the period `clock` lies in.
+  void presentIfDue(int64_t clock);
 
   // How far the machine runs behind the real clock: the oversleep of the last
-  // wake-up, so that a wait for a retrace ends exactly at the retrace.
+  // wake-up and the drawing since, so that a wait for a retrace ends exactly
+  // at the retrace and a tone lasts its frames.
   int64_t lag_ = 0;
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;

@@ -8,6 +8,7 @@
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopHost.h"
 #include "hosts/sdl/desktopWindow.h"
+#include "hosts/sdl/realClock.h"
 #include "hosts/sdl/speakerOutput.h"
 #include "pc/host.h"
 
@@ -43,6 +44,9 @@ int main() {
     SDL_Quit();
     return 1;
   }
+  // The sound's time line hangs on the real clock, so the clock starts first;
+  // the machine, switched on a moment later, catches up at its first request.
+  desktop::startRealClock(0);
   desktop::openSpeakerOutput();
   SDL_StartTextInput();
 
@@ -50,7 +54,7 @@ int main() {
   pc::MachineConfig config;
   config.timeOfDayClocks = timeOfDayClocks();
   pc::powerOn(host, config);
-  host.start(pc::now());
+  host.start();
   try {
     runProgram();
   } catch (const pc::PowerOff&) {

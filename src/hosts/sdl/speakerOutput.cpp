@@ -13,13 +13,15 @@ namespace desktop {
 namespace {
 
 // How far the sound runs behind the machine. A block of samples is made only
-// once every change inside it has happened: one block (about 11 ms), the few
-// milliseconds the machine may lag the real clock after a late wake-up, and
+// once every change inside it has happened: one block (about 11 ms), the up to
+// 8 ms the machine may lag the real clock (drawing, oversleeping), and
 // room for the sound card's clock to wander before it is pulled back.
 constexpr int64_t SOUND_DELAY = 28 * CLOCKS_PER_MILLISECOND;
-// The wandering allowed before the time line is pulled back, which is only
-// done in silence so that no tone changes its length.
+// The wandering allowed before the time line is pulled back, which is done in
+// silence so that no tone changes its length; running further ahead would
+// make changes come too late for their place, so that is pulled back at once.
 constexpr int64_t RESYNC_DRIFT = 6 * CLOCKS_PER_MILLISECOND;
+constexpr int64_t MAX_AHEAD = 14 * CLOCKS_PER_MILLISECOND;
 
 SDL_AudioDeviceID device = 0;
 bool muted = false;
@@ -28,9 +30,10 @@ void fill(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int count = length / static_cast<int>(sizeof(float));
   const int64_t target = realClock() - SOUND_DELAY;
-  if (!speakerSynthBusy()) {
-    const int64_t drift = speakerSynthClock() - target;
-    if (drift > RESYNC_DRIFT || drift < -RESYNC_DRIFT) moveSpeakerSynth(target);
+  const int64_t drift = speakerSynthClock() - target;
+  if (drift > MAX_AHEAD ||
+      (!speakerSynthBusy() && (drift > RESYNC_DRIFT || drift < -RESYNC_DRIFT))) {
+    moveSpeakerSynth(target);
   }
   renderSpeaker(out, count);
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));

@@ -25,8 +25,8 @@ int64_t speakerSynthClock();
 // True while a tone sounds or a change is waiting.
 bool speakerSynthBusy();
 // Moves the time line so that the next sample lies at `clock`; for keeping the
-// sound's delay behind the machine when the audio device's clock drifts. Only
-// while not busy, so that no tone changes its length.
+// sound's delay behind the machine when the audio device's clock drifts;
+// while not busy no tone changes its length.
 void moveSpeakerSynth(int64_t clock);
 void resetSpeakerSynthState();
 
