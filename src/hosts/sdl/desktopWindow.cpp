@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/sdl/pngFile.h"
+#include "hosts/sdl/sharpScaler.h"
 
 namespace desktop {
 
@@ -17,22 +18,113 @@ constexpr int MAX_FRAME_WIDTH = 720;
 constexpr int MAX_FRAME_HEIGHT = 400;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* frameTexture = nullptr;  // the frame's own pixels
-SDL_Texture* sharpTexture = nullptr;  // the frame enlarged by whole numbers
-int sharpWidth = 0;
-int sharpHeight = 0;
-int frameWidth = 0;
-int frameHeight = 0;
+const pc::Frame* shownFrame = nullptr;
 bool fullscreen = false;
 int windowedWidth = 0;
 int windowedHeight = 0;
 
+// Without a graphics card the picture is scaled in software straight into the
+// window's own pixels. With one the card scales: the frame's own pixels go
+// into a texture, are enlarged by whole numbers into a second one, and that is
+// drawn smoothly at the picture's size.
+SDL_Surface* surface = nullptr;  // the window's pixels, when drawing into them
+int scaledWidth = 0;             // the picture the software scale is prepared for
+int scaledHeight = 0;
+int scaledFrameWidth = 0;
+int scaledFrameHeight = 0;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* frameTexture = nullptr;
+SDL_Texture* sharpTexture = nullptr;
+int sharpWidth = 0;
+int sharpHeight = 0;
+
 Rect drawablePicture() {
   int width = 0;
   int height = 0;
-  SDL_GetRendererOutputSize(renderer, &width, &height);
+  if (renderer != nullptr) {
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+  } else if (surface != nullptr) {
+    width = surface->w;
+    height = surface->h;
+  }
   return pictureRect(width, height);
+}
+
+// An X display without direct rendering (a virtual server such as Xvfb) has
+// OpenGL only as a software emulation with a thread for every core, far
+// heavier than scaling one small picture in software.
+bool withoutDirectRendering() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  Display* display = info.info.x11.display;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
+         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
+}
+
+bool drawsIntoSurface(const SDL_Surface* s) {
+  return s != nullptr && (s->format->format == SDL_PIXELFORMAT_RGB888 ||
+                          s->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+bool openDrawing() {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if ((chosen == nullptr || *chosen == 0) && withoutDirectRendering()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface = SDL_GetWindowSurface(window);
+    if (drawsIntoSurface(surface)) return true;
+    surface = nullptr;
+  }
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (renderer == nullptr) return false;
+  frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   MAX_FRAME_WIDTH, MAX_FRAME_HEIGHT);
+  if (frameTexture == nullptr) return false;
+  SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+  return true;
+}
+
+void renderIntoSurface() {
+  // The window's surface is made anew when the window changes size.
+  surface = SDL_GetWindowSurface(window);
+  if (!drawsIntoSurface(surface)) return;
+  const Rect picture = drawablePicture();
+  if (shownFrame == nullptr || picture.w <= 0 || picture.h <= 0) {
+    SDL_FillRect(surface, nullptr, 0);
+    return;
+  }
+  // The letterbox: the bars on either side of the picture.
+  const SDL_Rect bars[] = {
+      {0, 0, surface->w, picture.y},
+      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+  };
+  SDL_FillRects(surface, bars, 4, 0);
+  if (picture.w != scaledWidth || picture.h != scaledHeight ||
+      shownFrame->width != scaledFrameWidth || shownFrame->height != scaledFrameHeight) {
+    const PreScale scale =
+        preScale(shownFrame->width, shownFrame->height, picture, MAX_SCALED_SIDE);
+    prepareSharpScale(shownFrame->width, shownFrame->height, picture.w, picture.h, scale.x,
+                      scale.y);
+    scaledWidth = picture.w;
+    scaledHeight = picture.h;
+    scaledFrameWidth = shownFrame->width;
+    scaledFrameHeight = shownFrame->height;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* origin =
+      static_cast<uint8_t*>(surface->pixels) + picture.y * surface->pitch + picture.x * 4;
+  sharpScale(*shownFrame, pc::PALETTE, reinterpret_cast<uint32_t*>(origin), surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 void uploadFrame(const pc::Frame& frame) {
@@ -51,20 +143,21 @@ void uploadFrame(const pc::Frame& frame) {
     for (int x = 0; x < frame.width; ++x) row[x] = colours[source[x] & 15];
   }
   SDL_UnlockTexture(frameTexture);
-  frameWidth = frame.width;
-  frameHeight = frame.height;
 }
 
 // The enlarged copy must cover the picture; a new size or mode needs a new one.
-bool prepareSharpTexture(const Rect& picture) {
+bool prepareSharpTexture(const pc::Frame& frame, const Rect& picture) {
   SDL_RendererInfo info;
-  SDL_GetRendererInfo(renderer, &info);
-  const int maxSide = info.max_texture_width > 0 ? info.max_texture_width : 4096;
-  const PreScale scale = preScale(frameWidth, frameHeight, picture, maxSide);
-  const int width = frameWidth * scale.x;
-  const int height = frameHeight * scale.y;
+  const int maxSide = SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0
+                          ? info.max_texture_width
+                          : 4096;
+  const PreScale scale = preScale(frame.width, frame.height, picture, maxSide);
+  const int width = frame.width * scale.x;
+  const int height = frame.height * scale.y;
   if (sharpTexture != nullptr && width == sharpWidth && height == sharpHeight) return true;
   if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
+  sharpWidth = 0;
+  sharpHeight = 0;
   sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    width, height);
   if (sharpTexture == nullptr) return false;
@@ -74,15 +167,15 @@ bool prepareSharpTexture(const Rect& picture) {
   return true;
 }
 
-// Draws the picture into the renderer's back buffer.
-void render() {
+void renderWithCard() {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
   const Rect picture = drawablePicture();
-  if (frameWidth == 0 || !prepareSharpTexture(picture)) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+  if (shownFrame == nullptr || picture.w <= 0 || !prepareSharpTexture(*shownFrame, picture)) {
     return;
   }
-  const SDL_Rect source{0, 0, frameWidth, frameHeight};
+  uploadFrame(*shownFrame);
+  const SDL_Rect source{0, 0, shownFrame->width, shownFrame->height};
   SDL_SetRenderTarget(renderer, sharpTexture);
   SDL_RenderCopy(renderer, frameTexture, &source, nullptr);
   SDL_SetRenderTarget(renderer, nullptr);
@@ -92,33 +185,45 @@ void render() {
   SDL_RenderCopy(renderer, sharpTexture, nullptr, &target);
 }
 
-// An X display without direct rendering (a virtual server such as Xvfb) has
-// OpenGL only as a software emulation with a thread for every core, far
-// heavier than SDL's own software renderer for one small picture.
-bool withoutDirectRendering() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
+// Draws the picture of the shown frame, not yet on screen.
+void render() {
+  if (renderer != nullptr) {
+    renderWithCard();
+  } else {
+    renderIntoSurface();
   }
-  int opcode = 0;
-  int event = 0;
-  int error = 0;
-  Display* display = info.info.x11.display;
-  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
-         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
 }
 
-SDL_Renderer* createRenderer() {
-  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if ((chosen == nullptr || *chosen == 0) && withoutDirectRendering()) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+void present() {
+  if (renderer != nullptr) {
+    SDL_RenderPresent(renderer);
+  } else {
+    SDL_UpdateWindowSurface(window);
   }
-  SDL_Renderer* created =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (created != nullptr) return created;
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+// The picture as drawn, as RGB rows.
+bool readPicture(const Rect& picture, std::vector<uint8_t>& rgb) {
+  rgb.resize(static_cast<size_t>(picture.w) * picture.h * 3);
+  if (renderer != nullptr) {
+    const SDL_Rect area{picture.x, picture.y, picture.w, picture.h};
+    return SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, rgb.data(),
+                                picture.w * 3) == 0;
+  }
+  if (!drawsIntoSurface(surface)) return false;
+  for (int y = 0; y < picture.h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                          (picture.y + y) * surface->pitch) +
+        picture.x;
+    for (int x = 0; x < picture.w; ++x) {
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * picture.w + x) * 3];
+      out[0] = static_cast<uint8_t>(row[x] >> 16);
+      out[1] = static_cast<uint8_t>(row[x] >> 8);
+      out[2] = static_cast<uint8_t>(row[x]);
+    }
+  }
+  return true;
 }
 
 void setIcon() {
@@ -145,29 +250,24 @@ bool openWindow() {
                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return false;
   SDL_SetWindowMinimumSize(window, 320, 240);
-  renderer = createRenderer();
-  if (renderer == nullptr) return false;
-  frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   MAX_FRAME_WIDTH, MAX_FRAME_HEIGHT);
-  if (frameTexture == nullptr) return false;
-  SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+  if (!openDrawing()) return false;
   setIcon();
   windowedWidth = width;
   windowedHeight = height;
   render();
-  SDL_RenderPresent(renderer);
+  present();
   return true;
 }
 
 void showFrame(const pc::Frame& frame) {
-  uploadFrame(frame);
+  shownFrame = &frame;
   render();
-  SDL_RenderPresent(renderer);
+  present();
 }
 
 void redrawWindow() {
   render();
-  SDL_RenderPresent(renderer);
+  present();
 }
 
 Rect windowPicture() {
@@ -192,21 +292,19 @@ void toggleFullscreen() {
 void saveScreenshot() {
   render();
   const Rect picture = drawablePicture();
-  std::vector<uint8_t> rgb(static_cast<size_t>(picture.w) * picture.h * 3);
-  const SDL_Rect area{picture.x, picture.y, picture.w, picture.h};
-  const bool read =
-      SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), picture.w * 3) == 0;
-  SDL_RenderPresent(renderer);
+  std::vector<uint8_t> rgb;
+  const bool read = readPicture(picture, rgb);
+  present();
   if (!read) {
     std::fprintf(stderr, "korvelan: no screenshot (%s)\n", SDL_GetError());
     return;
   }
-  char name[64];
+  char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  char name[64];
   std::snprintf(name, sizeof name, "korvelan-%s.png", stamp);
   for (int n = 2; n < 100; ++n) {
     FILE* existing = std::fopen(name, "rb");
@@ -222,10 +320,6 @@ void saveScreenshot() {
   std::fflush(stdout);
 }
 
-Uint32 windowId() {
-  return window != nullptr ? SDL_GetWindowID(window) : 0;
-}
-
 void closeWindow() {
   if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
   if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
@@ -234,15 +328,20 @@ void closeWindow() {
   sharpTexture = nullptr;
   frameTexture = nullptr;
   renderer = nullptr;
+  surface = nullptr;
   window = nullptr;
+  shownFrame = nullptr;
 }
 
 void resetDesktopWindowState() {
   closeWindow();
+  resetSharpScalerState();
+  scaledWidth = 0;
+  scaledHeight = 0;
+  scaledFrameWidth = 0;
+  scaledFrameHeight = 0;
   sharpWidth = 0;
   sharpHeight = 0;
-  frameWidth = 0;
-  frameHeight = 0;
   fullscreen = false;
   windowedWidth = 0;
   windowedHeight = 0;

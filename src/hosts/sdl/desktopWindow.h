@@ -12,7 +12,8 @@ namespace desktop {
 // Opens the window at its default size. On failure returns false with SDL's
 // reason in SDL_GetError().
 bool openWindow();
-// Shows `frame` (and keeps it for redrawing).
+// Shows `frame`, which must outlive the window: it is drawn again when the
+// window changes.
 void showFrame(const pc::Frame& frame);
 // Shows the last frame again, after the window changed size or was uncovered.
 void redrawWindow();
@@ -23,7 +24,6 @@ void toggleFullscreen();
 // The picture as shown, as a PNG in the current folder; its name on standard
 // output, or a line on standard error when it cannot be written.
 void saveScreenshot();
-Uint32 windowId();
 void closeWindow();
 void resetDesktopWindowState();
 

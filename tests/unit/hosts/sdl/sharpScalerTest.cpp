@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/pictureLayout.h"
+#include "hosts/sdl/sharpScaler.h"
+
+namespace {
+
+// A palette of 16 far-apart greys, so that a blend is told from a pure colour.
+pc::Rgb GREYS[16];
+
+class SharpScaler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 16; ++i) {
+      const auto v = static_cast<uint8_t>(i * 17);
+      GREYS[i] = {v, v, v};
+    }
+  }
+  void TearDown() override { desktop::resetSharpScalerState(); }
+
+  // The frame scaled to `width` x `height` with the factors the window uses.
+  std::vector<uint32_t> scale(const pc::Frame& frame, int width, int height) {
+    const desktop::PreScale s =
+        desktop::preScale(frame.width, frame.height, desktop::Rect{0, 0, width, height}, 8192);
+    desktop::prepareSharpScale(frame.width, frame.height, width, height, s.x, s.y);
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+    desktop::sharpScale(frame, GREYS, out.data(), width * 4);
+    return out;
+  }
+  std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
+};
+
+uint8_t grey(uint32_t pixel) {
+  return static_cast<uint8_t>(pixel & 0xFF);
+}
+
+TEST_F(SharpScaler, WholeFactorsGiveTheFrameEnlargedPixelForPixel) {
+  pc::Frame& frame = *frame_;
+  frame.width = 640;
+  frame.height = 200;
+  for (int i = 0; i < 640 * 200; ++i)
+    frame.pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+  const std::vector<uint32_t> out = scale(frame, 1280, 800);
+  for (int y = 0; y < 800; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      ASSERT_EQ(out[y * 1280 + x],
+                0xFF000000u | (GREYS[frame.pixels[(y / 4) * 640 + x / 2]].r * 0x10101u))
+          << x << "," << y;
+    }
+  }
+}
+
+// Across an edge between two colours, at any place and any window size, the
+// picture changes within one window pixel: sharp, and never smeared.
+TEST_F(SharpScaler, EdgesStayOnePixelWide) {
+  pc::Frame& frame = *frame_;
+  const int frames[][2] = {{720, 400}, {640, 200}, {640, 350}};
+  const int heights[] = {480, 576, 700, 768, 1080, 1417};
+  for (const auto& size : frames) {
+    frame.width = size[0];
+    frame.height = size[1];
+    for (int height : heights) {
+      const int width = height * 4 / 3;
+      for (int edge : {1, 97, size[0] / 2 + 1, size[0] - 1}) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " to " +
+                     std::to_string(width) + "x" + std::to_string(height) + " edge at " +
+                     std::to_string(edge));
+        for (int y = 0; y < size[1]; ++y) {
+          for (int x = 0; x < size[0]; ++x) frame.pixels[y * size[0] + x] = x < edge ? 0 : 15;
+        }
+        const std::vector<uint32_t> out = scale(frame, width, height);
+        int blended = 0;
+        for (int x = 0; x < width; ++x) {
+          const uint8_t g = grey(out[(height / 2) * width + x]);
+          if (g != 0 && g != 255) ++blended;
+          if (x > 0) {
+            ASSERT_GE(g, grey(out[(height / 2) * width + x - 1]));
+          }
+        }
+        EXPECT_LE(blended, 1);
+      }
+    }
+  }
+}
+
+// Every window pixel is the colour of the frame pixel under its centre or a
+// blend of that pixel with a neighbour; one inside an area of one colour is
+// exactly that colour.
+TEST_F(SharpScaler, ColoursComeFromThePixelsUnderneath) {
+  pc::Frame& frame = *frame_;
+  frame.width = 640;
+  frame.height = 350;
+  uint32_t seed = 1;
+  for (int i = 0; i < 640 * 350; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    frame.pixels[i] = static_cast<uint8_t>((seed >> 16) % 3 == 0 ? (seed >> 20) % 16 : 5);
+  }
+  const int width = 1000;
+  const int height = 750;
+  const std::vector<uint32_t> out = scale(frame, width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int fx = static_cast<int>((x + 0.5) * 640 / width);
+      const int fy = static_cast<int>((y + 0.5) * 350 / height);
+      int low = 255;
+      int high = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int sx = std::clamp(fx + dx, 0, 639);
+          const int sy = std::clamp(fy + dy, 0, 349);
+          low = std::min<int>(low, GREYS[frame.pixels[sy * 640 + sx]].r);
+          high = std::max<int>(high, GREYS[frame.pixels[sy * 640 + sx]].r);
+        }
+      }
+      const int g = grey(out[y * width + x]);
+      ASSERT_GE(g, low) << x << "," << y;
+      ASSERT_LE(g, high) << x << "," << y;
+      if (low == high) {
+        ASSERT_EQ(g, low) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
