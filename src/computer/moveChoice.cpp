@@ -29,7 +29,7 @@ void chooseComputerMove() {
       candidateScore = static_cast<int16_t>(2 * moveGain + bit);
       if (gameSettings.iqLevel == 2) {
         lookAhead(column, row);
-        // 16-bit as in the original: with no reply (-32000) this wraps to
+        // Scores are 16-bit: with no reply (-32000) this wraps to
         // candidateScore - 1536, which still ranks below every move with a reply.
         candidateScore = static_cast<int16_t>(candidateScore - 2 * moveGain);
       }
