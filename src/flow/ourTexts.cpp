@@ -41,7 +41,7 @@ const char ADVERT_TEXT_1[] =
     "  For CGA, EGA and VGA. Needs 384K of memory.\n"
     "  Price: " POUND
     "14.95  (with the Gristlemoor map poster)\n"
-    "TALLYBOARD  - the household accounts ledger for every family\n"
+    "LEDGERWICK  - the household accounts ledger for every family\n"
     "  Keeps track of bank, building society and housekeeping accounts, prints\n"
     "  monthly summaries, and even reminds you when the rates are due.\n"
     "  Works with any printer. Fully menu driven.\n"
