@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/countingAllocator.h"
 #include "unit/computer/computerFixture.h"
-#include "unit/computer/countingAllocator.h"
 
 namespace {
 

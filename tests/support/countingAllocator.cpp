@@ -1,6 +1,6 @@
 // Kept apart from the tests so the compiler does not inline these into them
 // and then mistake the pairing of new with free for a mismatch.
-#include "unit/computer/countingAllocator.h"
+#include "support/countingAllocator.h"
 
 #include <cstdlib>
 #include <new>
