@@ -19,7 +19,7 @@ constexpr int64_t PUMP_INTERVAL = CLOCKS_PER_MILLISECOND;
 // How far the machine may fall behind the real clock while drawing and
 // oversleeping are kept out of its time. A wake-up later than this is not made
 // up for: the machine's time simply jumps on, as after the process was stopped.
-constexpr int64_t MAX_LAG = 8 * CLOCKS_PER_MILLISECOND;
+constexpr int64_t MAX_LAG = 12 * CLOCKS_PER_MILLISECOND;
 constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 
 pc::Frame frame;

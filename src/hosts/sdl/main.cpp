@@ -1,7 +1,9 @@
 // korvelan: the game in a window on the desktop, with sound, keyboard and mouse.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,18 +25,41 @@ int64_t timeOfDayClocks() {
   return seconds * pc::CLOCK_HZ;
 }
 
+// Video drivers that put a picture on a screen; SDL would otherwise fall back
+// on ones that show nothing, and a game nobody can see is not a fallback.
+bool showsPicture(const char* driver) {
+  return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
+         std::strcmp(driver, "KMSDRM") == 0;
+}
+
+// The drivers are tried in SDL's order, each only where its display is named,
+// so that a missing one stays quiet.
+bool startVideo() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && *named != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (showsPicture(SDL_GetCurrentVideoDriver())) return true;
+    SDL_SetError("video driver %s shows nothing", SDL_GetCurrentVideoDriver());
+    return false;
+  }
+  SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!showsPicture(driver)) continue;
+    if (std::strcmp(driver, "x11") == 0 && std::getenv("DISPLAY") == nullptr) continue;
+    if (std::strcmp(driver, "wayland") == 0 && std::getenv("WAYLAND_DISPLAY") == nullptr) continue;
+    if (std::strcmp(driver, "KMSDRM") == 0 && access("/dev/dri", F_OK) != 0) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main() {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0 || !startVideo()) {
     std::fprintf(stderr, "korvelan: no display to open a window on (%s)\n", SDL_GetError());
-    return 1;
-  }
-  // These drivers show nothing; a game nobody can see is not a fallback.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr &&
-      (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
-    std::fprintf(stderr, "korvelan: no display to open a window on (video driver %s)\n", driver);
     SDL_Quit();
     return 1;
   }

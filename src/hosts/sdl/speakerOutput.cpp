@@ -1,8 +1,10 @@
 #include "hosts/sdl/speakerOutput.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hosts/sdl/realClock.h"
@@ -14,14 +16,15 @@ namespace {
 
 // How far the sound runs behind the machine. A block of samples is made only
 // once every change inside it has happened: one block (about 11 ms), the up to
-// 8 ms the machine may lag the real clock (drawing, oversleeping), and
-// room for the sound card's clock to wander before it is pulled back.
-constexpr int64_t SOUND_DELAY = 28 * CLOCKS_PER_MILLISECOND;
+// 12 ms the machine may lag the real clock (drawing, oversleeping), and room
+// for the sound card's clock to wander before it is pulled back.
+constexpr int64_t SOUND_DELAY = 30 * CLOCKS_PER_MILLISECOND;
 // The wandering allowed before the time line is pulled back, which is done in
-// silence so that no tone changes its length; running further ahead would
-// make changes come too late for their place, so that is pulled back at once.
+// silence so that no tone changes its length; running further ahead than the
+// room left would make changes come too late for their place, so that is
+// pulled back at once.
 constexpr int64_t RESYNC_DRIFT = 6 * CLOCKS_PER_MILLISECOND;
-constexpr int64_t MAX_AHEAD = 14 * CLOCKS_PER_MILLISECOND;
+constexpr int64_t MAX_AHEAD = 7 * CLOCKS_PER_MILLISECOND;
 
 SDL_AudioDeviceID device = 0;
 bool muted = false;
@@ -39,13 +42,10 @@ void fill(void*, Uint8* stream, int length) {
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));
 }
 
-}  // namespace
-
-void openSpeakerOutput() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
-    return;
-  }
+// SDL's sound drivers in its order, leaving out the ones that play nothing
+// (unless asked for by name) and those that reach ALSA where the machine has no
+// sound card, whose library would fill standard error with its complaints.
+bool openDevice(SDL_AudioSpec& obtained) {
   SDL_AudioSpec wanted;
   SDL_zero(wanted);
   wanted.freq = 48000;
@@ -53,11 +53,32 @@ void openSpeakerOutput() {
   wanted.channels = 1;
   wanted.samples = 512;
   wanted.callback = fill;
-  SDL_AudioSpec obtained;
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
-    std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  const bool named = chosen != nullptr && *chosen != 0;
+  const int drivers = named ? 1 : SDL_GetNumAudioDrivers();
+  SDL_SetError("no sound driver");
+  for (int i = 0; i < drivers; ++i) {
+    if (!named) {
+      const char* driver = SDL_GetAudioDriver(i);
+      if (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0) continue;
+      const bool onAlsa = std::strcmp(driver, "alsa") == 0 || std::strcmp(driver, "sndio") == 0;
+      if (onAlsa && access("/dev/snd", F_OK) != 0) continue;
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device != 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  return false;
+}
+
+}  // namespace
+
+void openSpeakerOutput() {
+  SDL_AudioSpec obtained;
+  if (!openDevice(obtained)) {
+    std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
     return;
   }
   startSpeakerSynth(obtained.freq, realClock() - SOUND_DELAY, DEFAULT_VOLUME);

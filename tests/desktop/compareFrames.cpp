@@ -1,0 +1,109 @@
+// compareFrames WINDOW.png REFERENCE.png...: does the picture in a screenshot
+// of the window show one of the reference frames (the headless program's
+// frames around the same moment)? The picture is sought where the window puts
+// it, 4:3 and letterboxed; the bars must be black. Each frame pixel is looked
+// at under its centre: inside an area of one colour the window must show that
+// colour, at an edge a colour between those around it. Prints the best match;
+// exit status 0 when it matches.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hosts/headless/png.h"
+#include "hosts/sdl/pictureLayout.h"
+
+namespace {
+
+constexpr int TOLERANCE = 6;  // per channel, for rounding in the smooth scale
+
+struct Score {
+  long checked = 0;
+  long wrong = 0;
+};
+
+const uint8_t* pixelAt(const headless::RgbImage& image, int x, int y) {
+  return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
+
+long wrongBars(const headless::RgbImage& window, const desktop::Rect& picture) {
+  long wrong = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      if (x >= picture.x && x < picture.x + picture.w && y >= picture.y &&
+          y < picture.y + picture.h) {
+        continue;
+      }
+      const uint8_t* p = pixelAt(window, x, y);
+      if (p[0] > TOLERANCE || p[1] > TOLERANCE || p[2] > TOLERANCE) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+Score compare(const headless::RgbImage& window, const desktop::Rect& picture,
+              const headless::RgbImage& frame) {
+  Score score;
+  for (int fy = 0; fy < frame.height; ++fy) {
+    const int wy = picture.y + static_cast<int>((2L * fy + 1) * picture.h / (2L * frame.height));
+    for (int fx = 0; fx < frame.width; ++fx) {
+      const int wx = picture.x + static_cast<int>((2L * fx + 1) * picture.w / (2L * frame.width));
+      const uint8_t* shown = pixelAt(window, wx, wy);
+      bool right = true;
+      for (int c = 0; c < 3; ++c) {
+        int low = 255;
+        int high = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = std::clamp(fx + dx, 0, frame.width - 1);
+            const int y = std::clamp(fy + dy, 0, frame.height - 1);
+            low = std::min<int>(low, pixelAt(frame, x, y)[c]);
+            high = std::max<int>(high, pixelAt(frame, x, y)[c]);
+          }
+        }
+        if (shown[c] < low - TOLERANCE || shown[c] > high + TOLERANCE) right = false;
+      }
+      ++score.checked;
+      if (!right) ++score.wrong;
+    }
+  }
+  return score;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: compareFrames WINDOW.png REFERENCE.png...\n");
+    return 2;
+  }
+  headless::RgbImage window;
+  std::string error;
+  if (!headless::readPngFile(argv[1], window, error)) {
+    std::fprintf(stderr, "compareFrames: %s: %s\n", argv[1], error.c_str());
+    return 2;
+  }
+  const desktop::Rect picture = desktop::pictureRect(window.width, window.height);
+  const long bars = wrongBars(window, picture);
+  long bestWrong = -1;
+  std::string best;
+  for (int i = 2; i < argc; ++i) {
+    headless::RgbImage frame;
+    if (!headless::readPngFile(argv[i], frame, error)) {
+      std::fprintf(stderr, "compareFrames: %s: %s\n", argv[i], error.c_str());
+      return 2;
+    }
+    const Score score = compare(window, picture, frame);
+    if (bestWrong < 0 || score.wrong < bestWrong) {
+      bestWrong = score.wrong;
+      best = argv[i];
+    }
+    if (bestWrong == 0) break;
+  }
+  std::printf(
+      "%s: picture %dx%d at %d,%d in %dx%d; %ld bar pixels not black; best %s with %ld "
+      "pixels wrong\n",
+      argv[1], picture.w, picture.h, picture.x, picture.y, window.width, window.height, bars,
+      best.c_str(), bestWrong);
+  return bars == 0 && bestWrong == 0 ? 0 : 1;
+}
