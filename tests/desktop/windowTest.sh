@@ -10,6 +10,8 @@ korvelan=$1 headless=$2 grab=$3 compare=$4 soundCheck=$5 work=$6
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
 done
+# Under the leak checker the desktop's libraries keep what they allocated.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 xvfbPid= gamePid=

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -30,8 +31,9 @@ int windowedHeight = 0;
 SDL_Surface* surface = nullptr;  // the window's pixels, when drawing into them
 int scaledWidth = 0;             // the picture the software scale is prepared for
 int scaledHeight = 0;
-int scaledFrameWidth = 0;
-int scaledFrameHeight = 0;
+pc::Frame lastScaled;          // the frame the window's pixels show
+SDL_Rect updated{0, 0, 0, 0};  // what the last drawing changed, when not all
+bool updateAll = true;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* frameTexture = nullptr;
 SDL_Texture* sharpTexture = nullptr;
@@ -92,39 +94,53 @@ bool openDrawing() {
   return true;
 }
 
-void renderIntoSurface() {
+// Everything is drawn when `all` is asked for or the picture changed size;
+// otherwise only the part of the picture the frame's changes touch.
+void renderIntoSurface(bool all) {
   // The window's surface is made anew when the window changes size.
   surface = SDL_GetWindowSurface(window);
+  updated = SDL_Rect{0, 0, 0, 0};
+  updateAll = true;
   if (!drawsIntoSurface(surface)) return;
   const Rect picture = drawablePicture();
   if (shownFrame == nullptr || picture.w <= 0 || picture.h <= 0) {
     SDL_FillRect(surface, nullptr, 0);
     return;
   }
-  // The letterbox: the bars on either side of the picture.
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, picture.y},
-      {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-      {0, picture.y, picture.x, picture.h},
-      {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
-  };
-  SDL_FillRects(surface, bars, 4, 0);
   if (picture.w != scaledWidth || picture.h != scaledHeight ||
-      shownFrame->width != scaledFrameWidth || shownFrame->height != scaledFrameHeight) {
+      shownFrame->width != lastScaled.width || shownFrame->height != lastScaled.height) {
     const PreScale scale =
         preScale(shownFrame->width, shownFrame->height, picture, MAX_SCALED_SIDE);
     prepareSharpScale(shownFrame->width, shownFrame->height, picture.w, picture.h, scale.x,
                       scale.y);
     scaledWidth = picture.w;
     scaledHeight = picture.h;
-    scaledFrameWidth = shownFrame->width;
-    scaledFrameHeight = shownFrame->height;
+    all = true;
+  }
+  Area area{0, 0, picture.w, picture.h};
+  if (all) {
+    // The letterbox: the bars on either side of the picture.
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, picture.y},
+        {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+        {0, picture.y, picture.x, picture.h},
+        {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+    };
+    SDL_FillRects(surface, bars, 4, 0);
+  } else {
+    area = pictureArea(changedArea(*shownFrame, lastScaled));
+    updateAll = false;
+    updated = SDL_Rect{picture.x + area.x, picture.y + area.y, area.w, area.h};
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* origin =
       static_cast<uint8_t*>(surface->pixels) + picture.y * surface->pitch + picture.x * 4;
-  sharpScale(*shownFrame, pc::PALETTE, reinterpret_cast<uint32_t*>(origin), surface->pitch);
+  sharpScale(*shownFrame, pc::PALETTE, reinterpret_cast<uint32_t*>(origin), surface->pitch, area);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  lastScaled.width = shownFrame->width;
+  lastScaled.height = shownFrame->height;
+  std::memcpy(lastScaled.pixels, shownFrame->pixels,
+              static_cast<size_t>(shownFrame->width) * shownFrame->height);
 }
 
 void uploadFrame(const pc::Frame& frame) {
@@ -185,20 +201,23 @@ void renderWithCard() {
   SDL_RenderCopy(renderer, sharpTexture, nullptr, &target);
 }
 
-// Draws the picture of the shown frame, not yet on screen.
-void render() {
+// Draws the picture of the shown frame, not yet on screen; `all` when the
+// window itself needs it all again.
+void render(bool all) {
   if (renderer != nullptr) {
     renderWithCard();
   } else {
-    renderIntoSurface();
+    renderIntoSurface(all);
   }
 }
 
 void present() {
   if (renderer != nullptr) {
     SDL_RenderPresent(renderer);
-  } else {
+  } else if (updateAll) {
     SDL_UpdateWindowSurface(window);
+  } else if (updated.w > 0 && updated.h > 0) {
+    SDL_UpdateWindowSurfaceRects(window, &updated, 1);
   }
 }
 
@@ -254,19 +273,19 @@ bool openWindow() {
   setIcon();
   windowedWidth = width;
   windowedHeight = height;
-  render();
+  render(true);
   present();
   return true;
 }
 
 void showFrame(const pc::Frame& frame) {
   shownFrame = &frame;
-  render();
+  render(false);
   present();
 }
 
 void redrawWindow() {
-  render();
+  render(true);
   present();
 }
 
@@ -290,7 +309,7 @@ void toggleFullscreen() {
 }
 
 void saveScreenshot() {
-  render();
+  render(true);
   const Rect picture = drawablePicture();
   std::vector<uint8_t> rgb;
   const bool read = readPicture(picture, rgb);
@@ -338,8 +357,10 @@ void resetDesktopWindowState() {
   resetSharpScalerState();
   scaledWidth = 0;
   scaledHeight = 0;
-  scaledFrameWidth = 0;
-  scaledFrameHeight = 0;
+  lastScaled.width = 0;
+  lastScaled.height = 0;
+  updated = SDL_Rect{0, 0, 0, 0};
+  updateAll = true;
   sharpWidth = 0;
   sharpHeight = 0;
   fullscreen = false;

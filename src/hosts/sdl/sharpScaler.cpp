@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace desktop {
 
@@ -60,17 +61,24 @@ void prepareSharpScale(int frameWidth, int frameHeight, int width, int height, i
 }
 
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch) {
+  sharpScale(frame, palette, out, pitch, Area{0, 0, scaledWidth, scaledHeight});
+}
+
+void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch,
+                const Area& area) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     colours[i] =
         0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
   }
-  for (int y = 0; y < scaledHeight; ++y) {
+  const int right = std::min(area.x + area.w, scaledWidth);
+  const int bottom = std::min(area.y + area.h, scaledHeight);
+  for (int y = std::max(area.y, 0); y < bottom; ++y) {
     const Tap& row = rowTaps[y];
     const uint8_t* upper = frame.pixels + row.first * frame.width;
     const uint8_t* lower = frame.pixels + row.second * frame.width;
     auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + y * pitch);
-    for (int x = 0; x < scaledWidth; ++x) {
+    for (int x = std::max(area.x, 0); x < right; ++x) {
       const Tap& column = columnTaps[x];
       const uint32_t top = blend(colours[upper[column.first] & 15],
                                  colours[upper[column.second] & 15], column.weight);
@@ -78,11 +86,57 @@ void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, i
         line[x] = top;
         continue;
       }
-      const uint32_t bottom = blend(colours[lower[column.first] & 15],
-                                    colours[lower[column.second] & 15], column.weight);
-      line[x] = blend(top, bottom, row.weight);
+      const uint32_t bottomColour = blend(colours[lower[column.first] & 15],
+                                          colours[lower[column.second] & 15], column.weight);
+      line[x] = blend(top, bottomColour, row.weight);
     }
   }
+}
+
+// A picture pixel shows the frame pixels its taps name; those taps run in
+// order, so the pixels touched by a frame area form one band on each axis.
+Area pictureArea(const Area& changed) {
+  Area area;
+  if (changed.w <= 0 || changed.h <= 0) return area;
+  auto band = [](const Tap* taps, int count, int from, int to, int& start, int& length) {
+    int first = -1;
+    int last = -1;
+    for (int o = 0; o < count; ++o) {
+      const bool touched = (taps[o].first >= from && taps[o].first < to) ||
+                           (taps[o].second >= from && taps[o].second < to);
+      if (!touched) continue;
+      if (first < 0) first = o;
+      last = o;
+    }
+    start = first < 0 ? 0 : first;
+    length = first < 0 ? 0 : last - first + 1;
+  };
+  band(columnTaps, scaledWidth, changed.x, changed.x + changed.w, area.x, area.w);
+  band(rowTaps, scaledHeight, changed.y, changed.y + changed.h, area.y, area.h);
+  if (area.w == 0 || area.h == 0) area = Area{};
+  return area;
+}
+
+Area changedArea(const pc::Frame& now, const pc::Frame& before) {
+  int left = now.width;
+  int right = -1;
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < now.height; ++y) {
+    const uint8_t* a = now.pixels + y * now.width;
+    const uint8_t* b = before.pixels + y * now.width;
+    if (std::memcmp(a, b, static_cast<size_t>(now.width)) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x = 0;
+    while (a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    x = now.width - 1;
+    while (a[x] == b[x]) --x;
+    right = std::max(right, x);
+  }
+  if (top < 0) return Area{};
+  return Area{left, top, right - left + 1, bottom - top + 1};
 }
 
 void resetSharpScalerState() {

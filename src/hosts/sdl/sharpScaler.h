@@ -18,8 +18,23 @@ constexpr int MAX_SCALED_SIDE = 8192;
 // `height` pixels, enlarged first by the whole factors `preScaleX`, `preScaleY`.
 void prepareSharpScale(int frameWidth, int frameHeight, int width, int height, int preScaleX,
                        int preScaleY);
-// Writes the prepared picture of `frame` as 0xAARRGGBB rows `pitch` bytes apart.
+// The part of the picture that a change of the frame's pixels inside `changed`
+// (frame pixels) touches, in picture pixels.
+struct Area {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+Area pictureArea(const Area& changed);
+// Writes the prepared picture of `frame`, or only its part `area`, as
+// 0xAARRGGBB rows `pitch` bytes apart (`out` is the picture's top left).
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch);
+void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch,
+                const Area& area);
+// Where two frames of one size differ: the smallest area around every pixel
+// that differs (empty when none does).
+Area changedArea(const pc::Frame& now, const pc::Frame& before);
 void resetSharpScalerState();
 
 }  // namespace desktop

@@ -127,4 +127,39 @@ TEST_F(SharpScaler, ColoursComeFromThePixelsUnderneath) {
   }
 }
 
+// Drawing only the part a change touches leaves the same picture as drawing
+// it all again: the cursor's cell, a lone pixel, a corner, nothing at all.
+TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
+  pc::Frame& before = *frame_;
+  auto after = std::make_unique<pc::Frame>();
+  before.width = after->width = 640;
+  before.height = after->height = 350;
+  for (int i = 0; i < 640 * 350; ++i)
+    before.pixels[i] = static_cast<uint8_t>((i / 7 + i / 640) % 16);
+  struct Change {
+    const char* name;
+    int x, y, w, h;
+  };
+  const Change changes[] = {
+      {"a cell", 200, 154, 48, 38},  {"one pixel", 333, 101, 1, 1}, {"the corner", 639, 349, 1, 1},
+      {"the top row", 0, 0, 640, 1}, {"nothing", 0, 0, 0, 0},
+  };
+  const int width = 1000;
+  const int height = 750;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::copy(before.pixels, before.pixels + 640 * 350, after->pixels);
+    for (int y = c.y; y < c.y + c.h; ++y) {
+      for (int x = c.x; x < c.x + c.w; ++x) after->pixels[y * 640 + x] ^= 9;
+    }
+    const desktop::Area changed = desktop::changedArea(*after, before);
+    EXPECT_EQ(changed.x, c.w > 0 ? c.x : 0);
+    EXPECT_EQ(changed.w, c.w);
+    EXPECT_EQ(changed.h, c.h);
+    std::vector<uint32_t> partial = scale(before, width, height);
+    desktop::sharpScale(*after, GREYS, partial.data(), width * 4, desktop::pictureArea(changed));
+    EXPECT_EQ(partial, scale(*after, width, height));
+  }
+}
+
 }  // namespace
