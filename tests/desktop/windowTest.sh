@@ -3,9 +3,11 @@
 # and a mouse click through xdotool, the window's pixels compared with the
 # headless program's frames around the same moment, the sound captured by
 # SDL's disk audio driver and checked for pitch and length.
-#   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW COMPARE-FRAMES SOUND-CHECK WORK-DIR
+#   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW COMPARE-FRAMES SOUND-CHECK WORK-DIR [--pitch-only]
+# A build too slow to keep time (the sanitizers) has its sound checked for
+# pitch only.
 set -uo pipefail
-korvelan=$1 headless=$2 grab=$3 compare=$4 soundCheck=$5 work=$6
+korvelan=$1 headless=$2 grab=$3 compare=$4 soundCheck=$5 work=$6 soundCheckMode=${7:-}
 
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
@@ -134,8 +136,10 @@ xdotool mouseup 1
 sleep 2.5
 kill -TERM $gamePid
 ended "SIGTERM"
-"$soundCheck" ega.raw 48000 | grep -E '^(chime|flash)' || true
-"$soundCheck" ega.raw 48000 >sound.txt || { cat sound.txt; fail "the sound is not right"; }
+"$soundCheck" ega.raw 48000 $soundCheckMode >sound.txt
+soundStatus=$?
+grep -E '^(chime|flash)' sound.txt
+[ $soundStatus -eq 0 ] || { cat sound.txt; fail "the sound is not right"; }
 
 echo "== CGA, in a wide window"
 xdotool mousemove 0 0
