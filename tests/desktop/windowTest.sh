@@ -13,10 +13,12 @@ for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
 done
 # Under the leak checker the desktop's libraries keep what they allocated.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfbPid= gamePid=
+xvfbPid=''
+gamePid=''
 cleanup() {
   [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
   [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
@@ -29,15 +31,20 @@ fail() { echo "windowTest: $*"; exit 1; }
 # A display number nobody uses: no socket and no lock file, and the server
 # taking it (two tests may look at once; the loser tries the next one).
 for display in $(seq 140 199); do
-  [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ] && continue
-  Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
+  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
   xvfbPid=$!
   for _ in $(seq 50); do
     kill -0 $xvfbPid 2>/dev/null || break
-    DISPLAY=:$display xdpyinfo >/dev/null 2>&1 && break 2
+    if DISPLAY=:$display xdpyinfo >/dev/null 2>&1; then
+      # Answered by our server, not by one that took the number a moment before.
+      sleep 0.2
+      kill -0 $xvfbPid 2>/dev/null && break 2
+      break
+    fi
     sleep 0.1
   done
-  kill $xvfbPid 2>/dev/null; wait $xvfbPid 2>/dev/null; xvfbPid=
+  kill $xvfbPid 2>/dev/null; wait $xvfbPid 2>/dev/null; xvfbPid=''
 done
 [ -n "$xvfbPid" ] || fail "no virtual X server could be started"
 export DISPLAY=:$display
@@ -136,7 +143,7 @@ xdotool mouseup 1
 sleep 2.5
 kill -TERM $gamePid
 ended "SIGTERM"
-"$soundCheck" ega.raw 48000 $soundCheckMode >sound.txt
+"$soundCheck" ega.raw 48000 ${soundCheckMode:+"$soundCheckMode"} >sound.txt
 soundStatus=$?
 grep -E '^(chime|flash)' sound.txt
 [ $soundStatus -eq 0 ] || { cat sound.txt; fail "the sound is not right"; }
