@@ -25,12 +25,14 @@ constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 pc::Frame frame;
 char screenText[SCREEN_TEXT_CAPACITY];
 
+// The machine's frames: frame n starts at floor(n * CLOCK_HZ / 70), and the
+// frame running at a time is the last one started by then.
 int64_t frameOf(int64_t clock) {
-  return clock * pc::FRAMES_PER_SECOND / pc::CLOCK_HZ;
+  return (pc::FRAMES_PER_SECOND * (clock + 1) - 1) / pc::CLOCK_HZ;
 }
 
 int64_t frameStartOf(int64_t frameNumber) {
-  return (frameNumber * pc::CLOCK_HZ + pc::FRAMES_PER_SECOND - 1) / pc::FRAMES_PER_SECOND;
+  return frameNumber * pc::CLOCK_HZ / pc::FRAMES_PER_SECOND;
 }
 
 void copyScreenText() {
@@ -144,7 +146,10 @@ bool DesktopHost::handle(const SDL_Event& event) {
         pointerHidden_ = false;
       } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         throw pc::PowerOff{};
-      } else {
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 event.window.event == SDL_WINDOWEVENT_RESTORED) {
         windowDirty_ = true;
       }
       break;
@@ -172,7 +177,7 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
       break;
     case HostKey::screenshot:
       pc::renderFrame(frame);
-      showFrame(frame);
+      showFrame(frame, true);
       saveScreenshot();
       break;
     case HostKey::printScreen:
@@ -216,14 +221,11 @@ void DesktopHost::presentIfDue(int64_t clock) {
   presentedFrame_ = current;
   // A new mode has a new pointer range: the mouse stays where the window has it.
   if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseWindowX_, mouseWindowY_);
-  if (!pc::frameChanged() && !windowDirty_) return;
+  const bool changed = pc::frameChanged();
+  if (!changed && !windowDirty_) return;
   const int64_t start = realClock();
-  if (pc::frameChanged()) {
-    pc::renderFrame(frame);
-    showFrame(frame);
-  } else {
-    redrawWindow();
-  }
+  if (changed) pc::renderFrame(frame);
+  showFrame(frame, windowDirty_);
   windowDirty_ = false;
   // Drawing is the host's business: the machine does not see the time it took.
   lag_ = std::min(lag_ + realClock() - start, MAX_LAG);

@@ -278,14 +278,9 @@ bool openWindow() {
   return true;
 }
 
-void showFrame(const pc::Frame& frame) {
+void showFrame(const pc::Frame& frame, bool whole) {
   shownFrame = &frame;
-  render(false);
-  present();
-}
-
-void redrawWindow() {
-  render(true);
+  render(whole);
   present();
 }
 
@@ -305,7 +300,6 @@ void toggleFullscreen() {
     SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     fullscreen = false;
   }
-  redrawWindow();
 }
 
 void saveScreenshot() {

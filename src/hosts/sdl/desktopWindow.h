@@ -13,10 +13,9 @@ namespace desktop {
 // reason in SDL_GetError().
 bool openWindow();
 // Shows `frame`, which must outlive the window: it is drawn again when the
-// window changes.
-void showFrame(const pc::Frame& frame);
-// Shows the last frame again, after the window changed size or was uncovered.
-void redrawWindow();
+// window changes. Only what changed since the last frame is drawn, unless the
+// window needs the `whole` picture again (uncovered, resized).
+void showFrame(const pc::Frame& frame, bool whole);
 // Where the picture lies, in window coordinates (the mouse's units).
 Rect windowPicture();
 // Desktop fullscreen, or back to the window's former size.
