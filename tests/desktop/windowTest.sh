@@ -3,11 +3,12 @@
 # and a mouse click through xdotool, the window's pixels compared with the
 # headless program's frames around the same moment, the sound captured by
 # SDL's disk audio driver and checked for pitch and length.
-#   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW COMPARE-FRAMES SOUND-CHECK WORK-DIR [--pitch-only]
+#   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
+#                 WORK-DIR [--pitch-only]
 # A build too slow to keep time (the sanitizers) has its sound checked for
 # pitch only.
 set -uo pipefail
-korvelan=$1 headless=$2 grab=$3 compare=$4 soundCheck=$5 work=$6 soundCheckMode=${7:-}
+korvelan=$1 headless=$2 grab=$3 close=$4 compare=$5 soundCheck=$6 work=$7 soundCheckMode=${8:-}
 
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
@@ -141,8 +142,8 @@ xdotool mousedown 1
 sleep 0.15
 xdotool mouseup 1
 sleep 2.5
-kill -TERM $gamePid
-ended "SIGTERM"
+"$close" "$window" || fail "cannot ask the window to close"
+ended "closing the window"
 "$soundCheck" ega.raw 48000 ${soundCheckMode:+"$soundCheckMode"} >sound.txt
 soundStatus=$?
 grep -E '^(chime|flash)' sound.txt
@@ -166,4 +167,10 @@ sleep 0.5
 check board-cga-wide cga/board
 key ctrl+c
 ended "Ctrl-C"
+
+echo "== SIGTERM"
+start term
+sleep 1
+kill -TERM $gamePid
+ended "SIGTERM"
 echo "windowTest: all right"
