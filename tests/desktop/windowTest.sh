@@ -52,10 +52,10 @@ export DISPLAY=:$display
 # The desktop pointer stays off the window until the test moves it there.
 xdotool mousemove 0 0
 
-# Starts the game; its window id in $window.
+# Starts the game, with SDL's render driver $2 if given; its window id in $window.
 start() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" SDL_DISKAUDIODELAY=11 \
-    "$korvelan" >"$1.out" 2>"$1.err" &
+    SDL_RENDER_DRIVER=${2:-} "$korvelan" >"$1.out" 2>"$1.err" &
   gamePid=$!
   window=
   for _ in $(seq 100); do
@@ -149,10 +149,11 @@ soundStatus=$?
 grep -E '^(chime|flash)' sound.txt
 [ $soundStatus -eq 0 ] || { cat sound.txt; fail "the sound is not right"; }
 
-echo "== CGA, in a wide window"
+# The way a graphics card scales the picture (OpenGL, emulated here).
+echo "== CGA, in a wide window, scaled through OpenGL"
 xdotool mousemove 0 0
 reference cga c 150
-start cga
+start cga opengl
 sleep 1.2
 key c
 sleep 1.5
