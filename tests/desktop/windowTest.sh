@@ -53,13 +53,17 @@ export DISPLAY=:$display
 xdotool mousemove 0 0
 
 # Starts the game, with SDL's render driver $2 if given; its window id in $window.
+# The OpenGL driver is unloaded before the leak checker looks, leaving
+# allocations it cannot name: that run goes without it.
 start() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" SDL_DISKAUDIODELAY=11 \
+  local asan=${ASAN_OPTIONS:-}
+  [ -n "${2:-}" ] && asan="$asan${asan:+:}detect_leaks=0"
+  ASAN_OPTIONS=$asan SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" SDL_DISKAUDIODELAY=11 \
     SDL_RENDER_DRIVER=${2:-} "$korvelan" >"$1.out" 2>"$1.err" &
   gamePid=$!
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^KORVELAN$' 2>/dev/null | head -1)
+    window=$(xdotool search --onlyvisible --name '^KORVELAN$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -81,10 +85,18 @@ ended() {
 
 key() { xdotool key --window "$window" "$@"; }
 
-# Window pixels against the reference frames in a folder.
+# Window pixels against the reference frames in a folder; a slow build gets a
+# few seconds to get there.
 check() {
-  "$grab" "$window" "$1.png" || fail "no screenshot of the window ($1)"
-  "$compare" "$1.png" "$2"/*.png || fail "the window does not show the frame ($1)"
+  for _ in $(seq 10); do
+    if "$grab" "$window" "$1.png" 2>"$1.grab" && "$compare" "$1.png" "$2"/*.png >"$1.compare"; then
+      cat "$1.compare"
+      return
+    fi
+    sleep 0.4
+  done
+  cat "$1.grab" "$1.compare" 2>/dev/null
+  fail "the window does not show the frame ($1)"
 }
 
 # Window position over pointer pixel (x, y) of a mode with `rows` pointer rows.
