@@ -15,10 +15,11 @@ namespace desktop {
 namespace {
 
 // How far the sound runs behind the machine. A block of samples is made only
-// once every change inside it has happened: one block (about 11 ms), the up to
-// 12 ms the machine may lag the real clock (drawing, oversleeping), and room
-// for the sound card's clock to wander before it is pulled back.
-constexpr int64_t SOUND_DELAY = 30 * CLOCKS_PER_MILLISECOND;
+// once every change inside it has happened: so the delay is one block of the
+// sound card's, the up to 12 ms the machine may lag the real clock (drawing,
+// oversleeping), and room for the sound card's clock to wander before it is
+// pulled back. About 30 ms with the usual block of 512 samples.
+constexpr int64_t DELAY_BEYOND_BLOCK = 19 * CLOCKS_PER_MILLISECOND;
 // The wandering allowed before the time line is pulled back, which is done in
 // silence so that no tone changes its length; running further ahead than the
 // room left would make changes come too late for their place, so that is
@@ -26,13 +27,14 @@ constexpr int64_t SOUND_DELAY = 30 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t RESYNC_DRIFT = 6 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t MAX_AHEAD = 7 * CLOCKS_PER_MILLISECOND;
 
+int64_t soundDelay = DELAY_BEYOND_BLOCK;
 SDL_AudioDeviceID device = 0;
 bool muted = false;
 
 void fill(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int count = length / static_cast<int>(sizeof(float));
-  const int64_t target = realClock() - SOUND_DELAY;
+  const int64_t target = realClock() - soundDelay;
   const int64_t drift = speakerSynthClock() - target;
   if (drift > MAX_AHEAD ||
       (!speakerSynthBusy() && (drift > RESYNC_DRIFT || drift < -RESYNC_DRIFT))) {
@@ -81,7 +83,8 @@ void openSpeakerOutput() {
     std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
     return;
   }
-  startSpeakerSynth(obtained.freq, realClock() - SOUND_DELAY, DEFAULT_VOLUME);
+  soundDelay = DELAY_BEYOND_BLOCK + int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
+  startSpeakerSynth(obtained.freq, realClock() - soundDelay, DEFAULT_VOLUME);
   SDL_PauseAudioDevice(device, 0);
 }
 
@@ -109,6 +112,7 @@ void closeSpeakerOutput() {
 void resetSpeakerOutputState() {
   closeSpeakerOutput();
   muted = false;
+  soundDelay = DELAY_BEYOND_BLOCK;
   resetSpeakerSynthState();
 }
 
