@@ -6,10 +6,5 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 need_packages $PLAY_PACKAGES
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVELAN_BENCH=OFF >/dev/null
-if [ ! -f src/hosts/sdl/main.cpp ]; then
-  echo "The desktop program is not written yet: there is nothing to play in a window." >&2
-  echo "The game itself runs headless for now: see docs/headless.md." >&2
-  exit 1
-fi
 cmake --build build -j "$(nproc)" --target korvelan
 exec build/src/hosts/sdl/korvelan "$@"
