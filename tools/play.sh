@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 need_packages $PLAY_PACKAGES
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVELAN_BENCH=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target korvelan
 exec build/src/hosts/sdl/korvelan "$@"
