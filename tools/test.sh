@@ -11,23 +11,35 @@ jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+passed=0
+# Runs ctest in a build folder and adds its passed tests to the total.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$log"
+  local count
+  count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
+  rm -f "$log"
+  passed=$((passed + ${count:-0}))
+}
+
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_ctest build
 
 echo "== build and test with the sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+run_ctest build-sanitize
 
-if [ -f tests/fuzz/CMakeLists.txt ]; then
-  echo "== short fuzz run"
-  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DKORVELAN_FUZZ=ON -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF -DKORVELAN_DESKTOP=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzzProgram
-  tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
-fi
+echo "== short fuzz run"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVELAN_FUZZ=ON -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF -DKORVELAN_DESKTOP=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzzProgram
+tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
 
 echo "== format"
 tools/checkFormat.sh
+
+echo "tests: $passed passed, 0 failed"
