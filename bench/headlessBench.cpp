@@ -5,10 +5,10 @@
 #include <string>
 
 #include "flow/programFlow.h"
-#include "hosts/headless/png.h"
 #include "hosts/headless/runner.h"
-#include "hosts/headless/script.h"
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/png.h"
+#include "hosts/shared/script.h"
 #include "pc/host.h"
 
 namespace {
@@ -16,10 +16,10 @@ namespace {
 // The notice answered with `answer`, then a minute on the menu, which
 // twinkles its frame and draws random numbers all the while.
 void menuMinute(benchmark::State& state, const char* answer) {
-  headless::Script script;
-  headless::ScriptError error;
+  hosts::Script script;
+  hosts::ScriptError error;
   const std::string text = std::string("100 key ") + answer + "\n60100 end\n";
-  if (!headless::parseScript(text, script, error)) state.SkipWithError(error.message.c_str());
+  if (!hosts::parseScript(text, script, error)) state.SkipWithError(error.message.c_str());
   for (auto _ : state) {
     headless::VirtualHost host;
     headless::RunOutputs outputs;
@@ -49,7 +49,7 @@ void BM_ShotPng(benchmark::State& state) {
   frame.height = 350;
   for (int i = 0; i < frame.width * frame.height; ++i)
     frame.pixels[i] = static_cast<uint8_t>((i / 640 / 25 + i % 640 / 40) % 16);
-  for (auto _ : state) benchmark::DoNotOptimize(headless::encodePng(frame).size());
+  for (auto _ : state) benchmark::DoNotOptimize(hosts::encodePng(frame).size());
 }
 
 BENCHMARK(BM_MenuMinuteEga)->Unit(benchmark::kMillisecond);

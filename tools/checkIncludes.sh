@@ -5,6 +5,7 @@
 #   pc/        nothing of the game or the hosts
 #   only screen/, devices/ and the hosts include pc/
 #   only hosts/sdl includes SDL; nothing outside hosts/ includes a host header
+#   hosts/shared serves every host and includes none of them
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root/src" || exit 2
@@ -24,7 +25,8 @@ check screen 'flow/|computer/|hosts/' "screen/ reaches above its layer"
 check devices 'flow/|computer/|screen/|hosts/' "devices/ reaches above its layer"
 check flow 'pc/|hosts/' "flow/ reaches the machine or a host"
 check pc 'rules/|computer/|screen/|devices/|flow/|hosts/' "pc/ includes game or host code"
-for d in rules computer screen devices flow pc hosts/headless; do
+check hosts/shared 'hosts/(sdl|web|headless)/' "hosts/shared/ reaches into one host"
+for d in rules computer screen devices flow pc hosts/shared hosts/headless; do
   check "$d" 'SDL' "only hosts/sdl includes SDL"
 done
 [ $fail -eq 0 ] && echo "layering: clean"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/headless/png.h"
+#include "hosts/shared/png.h"
 
 namespace fs = std::filesystem;
 
@@ -64,11 +64,11 @@ std::string differenceOfBytes(const std::string& golden, const std::string& actu
 }
 
 std::string differenceOfPictures(const fs::path& golden, const fs::path& actual) {
-  headless::RgbImage g;
-  headless::RgbImage a;
+  hosts::RgbImage g;
+  hosts::RgbImage a;
   std::string error;
-  if (!headless::readPngFile(golden.string(), g, error)) return "golden picture: " + error;
-  if (!headless::readPngFile(actual.string(), a, error)) return "actual picture: " + error;
+  if (!hosts::readPngFile(golden.string(), g, error)) return "golden picture: " + error;
+  if (!hosts::readPngFile(actual.string(), a, error)) return "actual picture: " + error;
   if (g.width != a.width || g.height != a.height)
     return "golden " + std::to_string(g.width) + "x" + std::to_string(g.height) + ", actual " +
            std::to_string(a.width) + "x" + std::to_string(a.height);

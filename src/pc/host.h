@@ -50,6 +50,10 @@ void powerOn(Host& host, const MachineConfig& config);
 // time stands still until the next powerOn.
 void resetMachineState();
 int64_t now();
+// The display's frames: frame n starts at floor(n * CLOCK_HZ / 70), with its
+// retrace; the frame running at a time is the last one started by then.
+int64_t frameNumber(int64_t at);
+int64_t frameStart(int64_t frame);
 // Moves the time base forward (never backwards).
 void setNow(int64_t clock);
 

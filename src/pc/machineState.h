@@ -81,8 +81,6 @@ void polled(PollKind kind, uint64_t value);
 // A write to video memory: not a request, but the program is busy drawing.
 void videoWritten(bool visible);
 
-int64_t frameNumber(int64_t at);  // the display frame running at clock `at`
-int64_t frameStart(int64_t frame);
 bool inRetrace(int64_t at);
 uint32_t tickCountAt(int64_t at);
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/headless/png.h"
-#include "hosts/sdl/pictureLayout.h"
+#include "hosts/shared/pictureLayout.h"
+#include "hosts/shared/png.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ struct Score {
   long wrong = 0;
 };
 
-const uint8_t* pixelAt(const headless::RgbImage& image, int x, int y) {
+const uint8_t* pixelAt(const hosts::RgbImage& image, int x, int y) {
   return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
 }
 
-long wrongBars(const headless::RgbImage& window, const desktop::Rect& picture) {
+long wrongBars(const hosts::RgbImage& window, const hosts::Rect& picture) {
   long wrong = 0;
   for (int y = 0; y < window.height; ++y) {
     for (int x = 0; x < window.width; ++x) {
@@ -41,8 +41,8 @@ long wrongBars(const headless::RgbImage& window, const desktop::Rect& picture) {
   return wrong;
 }
 
-Score compare(const headless::RgbImage& window, const desktop::Rect& picture,
-              const headless::RgbImage& frame) {
+Score compare(const hosts::RgbImage& window, const hosts::Rect& picture,
+              const hosts::RgbImage& frame) {
   Score score;
   for (int fy = 0; fy < frame.height; ++fy) {
     const int wy = picture.y + static_cast<int>((2L * fy + 1) * picture.h / (2L * frame.height));
@@ -77,19 +77,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: compareFrames WINDOW.png REFERENCE.png...\n");
     return 2;
   }
-  headless::RgbImage window;
+  hosts::RgbImage window;
   std::string error;
-  if (!headless::readPngFile(argv[1], window, error)) {
+  if (!hosts::readPngFile(argv[1], window, error)) {
     std::fprintf(stderr, "compareFrames: %s: %s\n", argv[1], error.c_str());
     return 2;
   }
-  const desktop::Rect picture = desktop::pictureRect(window.width, window.height);
+  const hosts::Rect picture = hosts::pictureRect(window.width, window.height);
   const long bars = wrongBars(window, picture);
   long bestWrong = -1;
   std::string best;
   for (int i = 2; i < argc; ++i) {
-    headless::RgbImage frame;
-    if (!headless::readPngFile(argv[i], frame, error)) {
+    hosts::RgbImage frame;
+    if (!hosts::readPngFile(argv[i], frame, error)) {
       std::fprintf(stderr, "compareFrames: %s: %s\n", argv[i], error.c_str());
       return 2;
     }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "hosts/sdl/pngFile.h"
+#include "hosts/shared/png.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       out[2] = static_cast<uint8_t>(pixel & image->blue_mask);
     }
   }
-  const bool written = desktop::writePngFile(argv[2], image->width, image->height, rgb.data());
+  const bool written = hosts::writePngFile(argv[2], image->width, image->height, rgb.data());
   XDestroyImage(image);
   XCloseDisplay(display);
   if (!written) {

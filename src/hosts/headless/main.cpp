@@ -12,8 +12,8 @@
 #include "flow/gameLoop.h"
 #include "flow/programFlow.h"
 #include "hosts/headless/runner.h"
-#include "hosts/headless/script.h"
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/script.h"
 #include "rules/board.h"
 #include "rules/moveRule.h"
 #include "screen/video.h"
@@ -28,85 +28,7 @@ constexpr const char* USAGE =
     "  --no-retrace           a display whose retrace bit never changes\n"
     "  --no-mouse             no mouse driver loaded\n";
 
-constexpr int SECONDS_PER_DAY = 86400;
 constexpr int DEFAULT_TIME_OF_DAY = 12 * 3600;  // noon: no run of a few hours meets midnight
-
-// The BIOS day has 1,573,040 ticks, a little short of 86,400 true seconds, so
-// the time of day is placed on that day's scale: 23:59:59 stays before midnight.
-int64_t clocksOfTimeOfDay(int seconds) {
-  return seconds * (pc::TICKS_PER_DAY * pc::TICK_CLOCKS) / SECONDS_PER_DAY;
-}
-
-bool parseTimeOfDay(const char* text, int& seconds) {
-  int h = 0;
-  int m = 0;
-  int s = 0;
-  char rest = 0;
-  if (std::strlen(text) != 8 || std::sscanf(text, "%2d:%2d:%2d%c", &h, &m, &s, &rest) != 3)
-    return false;
-  if (text[2] != ':' || text[5] != ':' || h > 23 || m > 59 || s > 59 || h < 0 || m < 0 || s < 0)
-    return false;
-  seconds = h * 3600 + m * 60 + s;
-  return true;
-}
-
-void addNumber(std::string& line, const char* name, long value) {
-  line += ",\"";
-  line += name;
-  line += "\":";
-  line += std::to_string(value);
-}
-
-char squareCharacter(int column, int row) {
-  const int index = gridIndex(column, row);
-  if (index < 0 || index >= GRID_SIZE) return '?';
-  switch (cells[index]) {
-    case EMPTY:
-      return '.';
-    case WHITE:
-      return 'W';
-    case BLACK:
-      return 'B';
-    case BLOCKED:
-      return '#';
-    default:
-      return '?';
-  }
-}
-
-// The game's part of a `state` line, each key named as the program names it.
-void addGameState(std::string& line) {
-  addNumber(line, "displayKind", displayKind);
-  addNumber(line, "lastKey", lastKey);
-  addNumber(line, "commandCode", commandCode);
-  const GameSettings& g = gameSettings;
-  addNumber(line, "boardColumns", g.boardColumns);
-  addNumber(line, "boardRows", g.boardRows);
-  addNumber(line, "opponentFlipThreshold", g.opponentFlipThreshold);
-  addNumber(line, "emptyFlipThreshold", g.emptyFlipThreshold);
-  addNumber(line, "selfFlipThreshold", g.selfFlipThreshold);
-  addNumber(line, "edgeValue", g.edgeValue);
-  addNumber(line, "cornerValue", g.cornerValue);
-  addNumber(line, "iqLevel", g.iqLevel);
-  addNumber(line, "cursorEnabled", g.cursorEnabled);
-  addNumber(line, "mouseEnabled", g.mouseEnabled);
-  addNumber(line, "demoMode", g.demoMode);
-  addNumber(line, "twoPlayerMode", g.twoPlayerMode);
-  addNumber(line, "pattern", g.pattern);
-  addNumber(line, "rowStride", rowStride);
-  addNumber(line, "whiteScore", whiteScore);
-  addNumber(line, "blackScore", blackScore);
-  addNumber(line, "sideToMove", sideToMove);
-  addNumber(line, "cursorColumn", cursorColumn);
-  addNumber(line, "cursorRow", cursorRow);
-  line += ",\"board\":[";
-  for (int row = 1; row <= g.boardRows; ++row) {
-    line += row == 1 ? "\"" : ",\"";
-    for (int column = 1; column <= g.boardColumns; ++column) line += squareCharacter(column, row);
-    line += "\"";
-  }
-  line += "]";
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "korvelan-headless: %s\n", message.c_str());
@@ -117,7 +39,9 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   pc::MachineConfig config;
-  int timeOfDay = DEFAULT_TIME_OF_DAY;
+  int timeOfDay = -1;
+  bool retraceGiven = false;
+  bool mouseGiven = false;
   std::string speakerLog;
   std::string outDirectory = ".";
   const char* scriptPath = nullptr;
@@ -129,14 +53,16 @@ int main(int argc, char** argv) {
       return 0;
     } else if (option == "--no-retrace") {
       config.retracePresent = false;
+      retraceGiven = true;
     } else if (option == "--no-mouse") {
       config.mousePresent = false;
+      mouseGiven = true;
     } else if (option == "--speaker-log" || option == "--out" || option == "--time-of-day") {
       if (!hasValue) return fail(option + " needs a value\n" + USAGE);
       const char* value = argv[++i];
       if (option == "--speaker-log") speakerLog = value;
       if (option == "--out") outDirectory = value;
-      if (option == "--time-of-day" && !parseTimeOfDay(value, timeOfDay))
+      if (option == "--time-of-day" && !hosts::parseTimeOfDay(value, timeOfDay))
         return fail("--time-of-day takes HH:MM:SS from 00:00:00 to 23:59:59, not '" +
                     std::string(value) + "'");
     } else if (option.size() > 1 && option[0] == '-') {
@@ -148,22 +74,32 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptPath == nullptr) return fail(std::string("no script given\n") + USAGE);
-  config.timeOfDayClocks = clocksOfTimeOfDay(timeOfDay);
 
   std::ifstream file(scriptPath, std::ios::binary);
   if (!file) return fail(std::string("cannot read ") + scriptPath);
   std::stringstream text;
   text << file.rdbuf();
-  headless::Script script;
-  headless::ScriptError error;
-  if (!headless::parseScript(text.str(), script, error))
+  hosts::Script script;
+  hosts::ScriptError error;
+  if (!hosts::parseScript(text.str(), script, error))
     return fail(std::string(scriptPath) + ": line " + std::to_string(error.line) + ": " +
                 error.message);
+  // A recording says how its machine was switched on; the options may not say otherwise.
+  const hosts::PowerOn& header = script.powerOn;
+  if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) || (header.retrace >= 0 && retraceGiven) ||
+      (header.mouse >= 0 && mouseGiven))
+    return fail(std::string(scriptPath) +
+                ": its header says how the machine is switched on; leave out the option");
+  config.timeOfDayClocks =
+      header.timeOfDayClocks >= 0
+          ? header.timeOfDayClocks
+          : hosts::clocksOfTimeOfDay(timeOfDay >= 0 ? timeOfDay : DEFAULT_TIME_OF_DAY);
+  if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
+  if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
 
   headless::VirtualHost host;
   headless::RunOutputs outputs;
   outputs.directory = outDirectory;
-  outputs.addState = addGameState;
   headless::scheduleScript(host, script, outputs);
 
   pc::powerOn(host, config);

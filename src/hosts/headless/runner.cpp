@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hosts/headless/png.h"
-#include "rules/random.h"
+#include "hosts/shared/png.h"
+#include "hosts/shared/stateLine.h"
 
 namespace headless {
 
@@ -35,7 +35,7 @@ bool dump(StepKind kind, const std::string& path) {
     case StepKind::Shot: {
       static pc::Frame frame;
       pc::renderFrame(frame);
-      return writePngFile(path, frame);
+      return hosts::writePngFile(path, frame);
     }
     case StepKind::Text: {
       static char text[TEXT_CAPACITY];
@@ -53,15 +53,6 @@ bool dump(StepKind kind, const std::string& path) {
 }
 
 }  // namespace
-
-std::string stateLine(const RunOutputs& outputs) {
-  std::string line = "{\"timeMs\":" + millisecondsText(pc::now()) +
-                     ",\"videoMode\":" + std::to_string(pc::videoMode()) +
-                     ",\"randomDraws\":" + std::to_string(randomDraws) +
-                     ",\"speakerEvents\":" + std::to_string(pc::speakerEventCount());
-  if (outputs.addState) outputs.addState(line);
-  return line + "}";
-}
 
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs) {
   host.powerOffAt = script.steps.empty() ? 0 : script.steps.back().clock;
@@ -88,9 +79,18 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
         break;
       case StepKind::State:
         host.at(step.clock, [&outputs] {
-          const std::string line = stateLine(outputs) + "\n";
+          const std::string line = hosts::stateLine() + "\n";
           std::fputs(line.c_str(), outputs.stateOut);
           std::fflush(outputs.stateOut);
+        });
+        break;
+      case StepKind::Check:
+        host.at(step.clock, [&step, &outputs] {
+          const std::string difference = hosts::stateDifference(step.file, hosts::stateLine());
+          if (difference.empty()) return;
+          outputs.failure = "line " + std::to_string(step.line) +
+                            ": the program took another course than recorded (" + difference + ")";
+          throw pc::PowerOff{};
         });
         break;
       case StepKind::End:
@@ -101,7 +101,7 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
 }
 
 std::string speakerLogLine(const pc::SpeakerEvent& event) {
-  return millisecondsText(event.clock) + " " + std::to_string(event.divisor) +
+  return hosts::millisecondsText(event.clock) + " " + std::to_string(event.divisor) +
          (event.on ? " on" : " off");
 }
 

@@ -3,21 +3,24 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script.h"
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/script.h"
 
 namespace headless {
+
+using hosts::KeyCode;
+using hosts::Script;
+using hosts::Step;
+using hosts::StepKind;
 
 struct RunOutputs {
   std::string directory = ".";  // where the script's relative file names lead
   FILE* stateOut = stdout;      // one line for every `state`
-  // Adds the program's own keys to a `state` object, each as `,"name":value`.
-  std::function<void(std::string&)> addState;
-  // The first dump that could not be written; the run is switched off there.
+  // The first dump that could not be written, or the first check the run did
+  // not meet; the run is switched off there.
   std::string failure;
 };
 
@@ -25,9 +28,6 @@ struct RunOutputs {
 // off at `end` or, without one, right after the last step. `outputs` must
 // outlive the run.
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs);
-
-// The `state` object of the machine as it stands, with the program's keys.
-std::string stateLine(const RunOutputs& outputs);
 
 // "<ms, three decimals> <divisor> on|off".
 std::string speakerLogLine(const pc::SpeakerEvent& event);

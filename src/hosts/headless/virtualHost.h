@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
 #include <vector>
 
+#include "hosts/shared/agenda.h"
 #include "pc/host.h"
 
 namespace headless {
@@ -19,23 +20,18 @@ class VirtualHost : public pc::Host {
   void idle(int64_t clock) override;
   void speaker(const pc::SpeakerEvent& event) override;
 
-  // Runs `action` once the machine's time reaches `clock` (actions due at the
-  // same time run in the order they were added). An action may throw
-  // pc::PowerOff to end the run.
-  void at(int64_t clock, std::function<void()> action);
+  // Runs `action` once the machine's time reaches `clock` (see hosts::Agenda).
+  void at(int64_t clock, std::function<void()> action) { agenda.at(clock, std::move(action)); }
+  // Actions still waiting for their time.
+  size_t pendingActions() const { return agenda.pending(); }
+
+  // What happens when: keys, mouse moves, dumps.
+  hosts::Agenda agenda;
   // The machine is switched off at the first request at or after this time.
   int64_t powerOffAt = INT64_MAX;
 
-  // Actions still waiting for their time.
-  size_t pendingActions() const { return actions_.size(); }
-
   std::vector<pc::SpeakerEvent> speakerEvents;
   uint64_t requests = 0;
-
- private:
-  void runDueActions();
-  // Equal clocks keep their order of insertion.
-  std::multimap<int64_t, std::function<void()>> actions_;
 };
 
 }  // namespace headless

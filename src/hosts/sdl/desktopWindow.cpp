@@ -8,10 +8,14 @@
 #include <ctime>
 #include <vector>
 
-#include "hosts/sdl/pngFile.h"
-#include "hosts/sdl/sharpScaler.h"
+#include "hosts/shared/png.h"
+#include "hosts/shared/sharpScaler.h"
 
 namespace desktop {
+
+using hosts::Area;
+using hosts::PreScale;
+using hosts::Rect;
 
 namespace {
 
@@ -49,7 +53,7 @@ Rect drawablePicture() {
     width = surface->w;
     height = surface->h;
   }
-  return pictureRect(width, height);
+  return hosts::pictureRect(width, height);
 }
 
 // An X display without direct rendering (a virtual server such as Xvfb) has
@@ -110,9 +114,9 @@ void renderIntoSurface(bool all) {
   if (picture.w != scaledWidth || picture.h != scaledHeight ||
       shownFrame->width != lastScaled.width || shownFrame->height != lastScaled.height) {
     const PreScale scale =
-        preScale(shownFrame->width, shownFrame->height, picture, MAX_SCALED_SIDE);
-    prepareSharpScale(shownFrame->width, shownFrame->height, picture.w, picture.h, scale.x,
-                      scale.y);
+        hosts::preScale(shownFrame->width, shownFrame->height, picture, hosts::MAX_SCALED_SIDE);
+    hosts::prepareSharpScale(shownFrame->width, shownFrame->height, picture.w, picture.h, scale.x,
+                             scale.y);
     scaledWidth = picture.w;
     scaledHeight = picture.h;
     all = true;
@@ -128,14 +132,15 @@ void renderIntoSurface(bool all) {
     };
     SDL_FillRects(surface, bars, 4, 0);
   } else {
-    area = pictureArea(changedArea(*shownFrame, lastScaled));
+    area = hosts::pictureArea(hosts::changedArea(*shownFrame, lastScaled));
     updateAll = false;
     updated = SDL_Rect{picture.x + area.x, picture.y + area.y, area.w, area.h};
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* origin =
       static_cast<uint8_t*>(surface->pixels) + picture.y * surface->pitch + picture.x * 4;
-  sharpScale(*shownFrame, pc::PALETTE, reinterpret_cast<uint32_t*>(origin), surface->pitch, area);
+  hosts::sharpScale(*shownFrame, pc::PALETTE, reinterpret_cast<uint32_t*>(origin), surface->pitch,
+                    area);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   lastScaled.width = shownFrame->width;
   lastScaled.height = shownFrame->height;
@@ -167,7 +172,7 @@ bool prepareSharpTexture(const pc::Frame& frame, const Rect& picture) {
   const int maxSide = SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0
                           ? info.max_texture_width
                           : 4096;
-  const PreScale scale = preScale(frame.width, frame.height, picture, maxSide);
+  const PreScale scale = hosts::preScale(frame.width, frame.height, picture, maxSide);
   const int width = frame.width * scale.x;
   const int height = frame.height * scale.y;
   if (sharpTexture != nullptr && width == sharpWidth && height == sharpHeight) return true;
@@ -263,7 +268,7 @@ bool openWindow() {
   int width = 960;
   int height = 720;
   if (SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
-    defaultWindowSize(desktopMode.w, desktopMode.h, width, height);
+    hosts::defaultWindowSize(desktopMode.w, desktopMode.h, width, height);
   }
   window = SDL_CreateWindow("KORVELAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -288,7 +293,7 @@ Rect windowPicture() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return pictureRect(width, height);
+  return hosts::pictureRect(width, height);
 }
 
 void toggleFullscreen() {
@@ -325,7 +330,7 @@ void saveScreenshot() {
     std::fclose(existing);
     std::snprintf(name, sizeof name, "korvelan-%s-%d.png", stamp, n);
   }
-  if (!writePngFile(name, picture.w, picture.h, rgb.data())) {
+  if (!hosts::writePngFile(name, picture.w, picture.h, rgb.data())) {
     std::fprintf(stderr, "korvelan: could not write %s\n", name);
     return;
   }
@@ -348,7 +353,7 @@ void closeWindow() {
 
 void resetDesktopWindowState() {
   closeWindow();
-  resetSharpScalerState();
+  hosts::resetSharpScalerState();
   scaledWidth = 0;
   scaledHeight = 0;
   lastScaled.width = 0;

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "hosts/sdl/pictureLayout.h"
+#include "hosts/shared/pictureLayout.h"
 #include "pc/host.h"
 
 namespace desktop {
@@ -17,7 +17,7 @@ bool openWindow();
 // window needs the `whole` picture again (uncovered, resized).
 void showFrame(const pc::Frame& frame, bool whole);
 // Where the picture lies, in window coordinates (the mouse's units).
-Rect windowPicture();
+hosts::Rect windowPicture();
 // Desktop fullscreen, or back to the window's former size.
 void toggleFullscreen();
 // The picture as shown, as a PNG in the current folder; its name on standard

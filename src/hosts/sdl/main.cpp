@@ -6,23 +6,54 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopHost.h"
 #include "hosts/sdl/desktopWindow.h"
-#include "hosts/sdl/realClock.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/shared/script.h"
+#include "hosts/shared/sessionRecorder.h"
+#include "hosts/shared/stateLine.h"
 #include "pc/host.h"
 
 namespace {
+
+constexpr const char* USAGE =
+    "usage: korvelan [options]\n"
+    "  --record FILE   write the session to FILE, to replay it later\n"
+    "  --replay FILE   play a recorded session back, then go on from where it ended\n"
+    "  --help          this text\n";
 
 // The PC's clock starts from the time of day, as the BIOS read it at boot.
 int64_t timeOfDayClocks() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return seconds * pc::CLOCK_HZ;
+  return hosts::clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "korvelan: %s\n", message.c_str());
+  return 1;
+}
+
+bool readReplay(const std::string& path, hosts::Script& script, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  hosts::ScriptError scriptError;
+  if (!hosts::parseScript(text.str(), script, scriptError)) {
+    error = path + ": line " + std::to_string(scriptError.line) + ": " + scriptError.message;
+    return false;
+  }
+  return true;
 }
 
 // Video drivers that put a picture on a screen; SDL would otherwise fall back
@@ -57,7 +88,43 @@ bool startVideo() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string recordPath;
+  std::string replayPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    if (option == "--record" || option == "--replay") {
+      if (i + 1 >= argc) return fail(option + " needs a file");
+      std::string& path = option == "--record" ? recordPath : replayPath;
+      if (!path.empty()) return fail(option + " given twice");
+      path = argv[++i];
+      continue;
+    }
+    return fail("unknown option " + option + " (korvelan --help lists them)");
+  }
+  pc::MachineConfig config;
+  config.timeOfDayClocks = timeOfDayClocks();
+  hosts::Script replay;
+  if (!replayPath.empty()) {
+    std::string error;
+    if (!readReplay(replayPath, replay, error)) return fail(error);
+    const hosts::PowerOn& header = replay.powerOn;
+    if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
+    if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
+    if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+  }
+  desktop::DesktopHost host;
+  if (!replayPath.empty()) {
+    hosts::ScriptError error;
+    if (!host.replay(replay, error))
+      return fail(replayPath + ": line " + std::to_string(error.line) + ": " + error.message);
+    host.replayName = replayPath;
+  }
+  hosts::SessionRecorder recorder;
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !startVideo()) {
     std::fprintf(stderr, "korvelan: no display to open a window on (%s)\n", SDL_GetError());
     SDL_Quit();
@@ -69,25 +136,39 @@ int main() {
     SDL_Quit();
     return 1;
   }
-  // The sound's time line hangs on the real clock, so the clock starts first;
-  // the machine, switched on a moment later, catches up at its first request.
-  desktop::startRealClock(0);
+  if (!recordPath.empty()) {
+    std::string error;
+    if (!recorder.open(recordPath, config, error)) {
+      desktop::closeWindow();
+      SDL_Quit();
+      return fail(error);
+    }
+    host.recorder = &recorder;
+  }
+  // The machine's time starts with the window shown and the sound ready; the
+  // sound's time line hangs on the real clock, which starts with the machine.
   desktop::openSpeakerOutput();
   SDL_StartTextInput();
-
-  desktop::DesktopHost host;
-  pc::MachineConfig config;
-  config.timeOfDayClocks = timeOfDayClocks();
   pc::powerOn(host, config);
   host.start();
+  desktop::startSpeakerOutput();
   try {
     runProgram();
   } catch (const pc::PowerOff&) {
     // The window was closed or the process asked to stop: the machine is off.
   }
+  int status = 0;
+  if (recorder.active()) {
+    std::string error;
+    if (recorder.finish(pc::now(), hosts::stateLine(), error)) {
+      std::printf("korvelan: the session is recorded in %s\n", recordPath.c_str());
+    } else {
+      status = fail(error);
+    }
+  }
 
   desktop::closeSpeakerOutput();
   desktop::closeWindow();
   SDL_Quit();
-  return 0;
+  return status;
 }

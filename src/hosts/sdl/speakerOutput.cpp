@@ -3,44 +3,54 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/sdl/realClock.h"
-#include "hosts/sdl/speakerSynth.h"
+#include "hosts/shared/realClock.h"
+#include "hosts/shared/speakerSynth.h"
 
 namespace desktop {
 
 namespace {
 
+using hosts::CLOCKS_PER_MILLISECOND;
+
 // How far the sound runs behind the machine. A block of samples is made only
 // once every change inside it has happened: so the delay is one block of the
-// sound card's, the up to 12 ms the machine may lag the real clock (drawing,
-// oversleeping), and room for the sound card's clock to wander before it is
-// pulled back. About 30 ms with the usual block of 512 samples.
-constexpr int64_t DELAY_BEYOND_BLOCK = 19 * CLOCKS_PER_MILLISECOND;
-// The wandering allowed before the time line is pulled back, which is done in
-// silence so that no tone changes its length; running further ahead than the
-// room left would make changes come too late for their place, so that is
-// pulled back at once.
-constexpr int64_t RESYNC_DRIFT = 6 * CLOCKS_PER_MILLISECOND;
-constexpr int64_t MAX_AHEAD = 7 * CLOCKS_PER_MILLISECOND;
+// sound card's, the up to 10 ms the machine may fall behind the real clock
+// before it catches up, and room for the sound card's clock to run ahead
+// during a tone (a card 7% fast gains 14 ms over the fanfare).
+constexpr int64_t DELAY_BEYOND_BLOCK = 28 * CLOCKS_PER_MILLISECOND;
+constexpr int64_t ROOM_AHEAD = 16 * CLOCKS_PER_MILLISECOND;
+// The card's clock is followed by moving the sound's time line a few clock
+// periods a block, a rate change of at most 0.05%, which no ear hears and no
+// tone's pitch shows. In silence the line is put back in place at once; only
+// a line that has run out of room (a stalled machine) jumps during a tone.
+constexpr int64_t SILENT_SETTLE = CLOCKS_PER_MILLISECOND / 2;
+constexpr int64_t SLEW_PARTS = 2000;  // the line moves by at most a block's 1/2000th
 
 int64_t soundDelay = DELAY_BEYOND_BLOCK;
+int64_t blockClocks = 0;
+int sampleRate = 48000;
 SDL_AudioDeviceID device = 0;
 bool muted = false;
 
 void fill(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int count = length / static_cast<int>(sizeof(float));
-  const int64_t target = realClock() - soundDelay;
-  const int64_t drift = speakerSynthClock() - target;
-  if (drift > MAX_AHEAD ||
-      (!speakerSynthBusy() && (drift > RESYNC_DRIFT || drift < -RESYNC_DRIFT))) {
-    moveSpeakerSynth(target);
+  const int64_t target = hosts::realClock() - soundDelay;
+  const int64_t drift = hosts::speakerSynthClock() - target;
+  if (!hosts::speakerSynthBusy()) {
+    if (drift > SILENT_SETTLE || drift < -SILENT_SETTLE) hosts::moveSpeakerSynth(target);
+  } else if (drift > ROOM_AHEAD || drift < -soundDelay) {
+    hosts::moveSpeakerSynth(target);
+  } else {
+    const int64_t most = std::max<int64_t>(1, blockClocks / SLEW_PARTS);
+    hosts::moveSpeakerSynth(hosts::speakerSynthClock() + std::clamp(-drift, -most, most));
   }
-  renderSpeaker(out, count);
+  hosts::renderSpeaker(out, count);
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));
 }
 
@@ -83,15 +93,21 @@ void openSpeakerOutput() {
     std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
     return;
   }
-  soundDelay = DELAY_BEYOND_BLOCK + int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
-  startSpeakerSynth(obtained.freq, realClock() - soundDelay, DEFAULT_VOLUME);
+  blockClocks = int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
+  soundDelay = DELAY_BEYOND_BLOCK + blockClocks;
+  sampleRate = obtained.freq;
+}
+
+void startSpeakerOutput() {
+  if (device == 0) return;
+  hosts::startSpeakerSynth(sampleRate, hosts::realClock() - soundDelay, hosts::DEFAULT_VOLUME);
   SDL_PauseAudioDevice(device, 0);
 }
 
 void sendSpeakerEvent(const pc::SpeakerEvent& event) {
   if (device == 0) return;
   SDL_LockAudioDevice(device);
-  queueSpeakerEvent(event);
+  hosts::queueSpeakerEvent(event);
   SDL_UnlockAudioDevice(device);
 }
 
@@ -113,7 +129,7 @@ void resetSpeakerOutputState() {
   closeSpeakerOutput();
   muted = false;
   soundDelay = DELAY_BEYOND_BLOCK;
-  resetSpeakerSynthState();
+  hosts::resetSpeakerSynthState();
 }
 
 }  // namespace desktop

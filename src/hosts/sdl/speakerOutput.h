@@ -7,9 +7,11 @@
 
 namespace desktop {
 
-// Opens the sound device. Without one the game plays on silently: one line on
-// standard error says so and every later call does nothing.
+// Opens the sound device, silent until started. Without one the game plays on
+// silently: one line on standard error says so and every later call does nothing.
 void openSpeakerOutput();
+// The sound starts, a fixed delay behind the machine's time on the real clock.
+void startSpeakerOutput();
 void sendSpeakerEvent(const pc::SpeakerEvent& event);
 // Sound off or on again; returns true when it is now off.
 bool toggleMute();

@@ -15,6 +15,9 @@
 namespace headless {
 namespace {
 
+using hosts::parseScript;
+using hosts::ScriptError;
+
 // A script run on a freshly switched-on machine until it powers off, with the
 // `state` lines caught and the dumps in a folder of their own.
 class RunnerTest : public ::testing::Test {
@@ -109,15 +112,40 @@ TEST_F(RunnerTest, EndSwitchesOffAtItsTime) {
   EXPECT_LT(off, 20 * pc::CLOCK_HZ / 1000 + 1000);
 }
 
-TEST_F(RunnerTest, StateLinesCarryTheMachineAndTheProgramsKeys) {
-  outputs.addState = [](std::string& line) { line += ",\"extra\":7"; };
+TEST_F(RunnerTest, StateLinesCarryTheMachineAndTheGame) {
   resetRandom();
   run("# nothing happens before\n1000 state\n");
   const std::string text = stateText();
   EXPECT_EQ(text.substr(0, 15), "{\"timeMs\":1000.") << text;
-  EXPECT_NE(text.find(",\"videoMode\":3,\"randomDraws\":0,\"speakerEvents\":0,\"extra\":7}\n"),
+  EXPECT_NE(text.find(",\"videoMode\":3,\"randomDraws\":0,\"speakerEvents\":0,\"displayKind\":"),
             std::string::npos)
       << text;
+  EXPECT_EQ(text.substr(text.size() - 3), "]}\n") << text;
+}
+
+// A recording's end check: met, it says nothing; missed, it names the first
+// field that differs and stops the run there.
+TEST_F(RunnerTest, ChecksCompareTheStateWithTheRecordedOne) {
+  resetRandom();
+  run("@1193182 state\n");
+  std::string recorded = stateText();
+  recorded.pop_back();
+  std::fclose(stateFile);
+  stateFile = std::tmpfile();
+  outputs.stateOut = stateFile;
+
+  run(("@1193182 check " + recorded + "\n@1193182 end\n").c_str());
+  EXPECT_EQ(outputs.failure, "");
+
+  const size_t at = recorded.find("\"videoMode\":3");
+  ASSERT_NE(at, std::string::npos);
+  std::string other = recorded;
+  other.replace(at, 13, "\"videoMode\":6");
+  const int64_t off = run(("@1193182 check " + other + "\n@2000000 end\n").c_str());
+  EXPECT_EQ(off, 1193182 + 1000 - 1193182 % 1000);
+  EXPECT_EQ(outputs.failure,
+            "line 1: the program took another course than recorded (videoMode: recorded 6, "
+            "now 3)");
 }
 
 TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {

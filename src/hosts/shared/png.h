@@ -1,5 +1,6 @@
-// PNG pictures of the machine's frame: written as 8-bit indexed images with
-// the machine's palette, and read back as RGB for comparing pictures by pixels.
+// PNG pictures: the machine's frame written as an 8-bit indexed image with the
+// machine's palette, a scaled picture as 8-bit RGB, and either read back as
+// RGB for comparing pictures by pixels.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "pc/host.h"
 
-namespace headless {
+namespace hosts {
 
 struct RgbImage {
   int width = 0;
@@ -22,7 +23,11 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame);
 // at 1, 2 and 4 bits) into RGB. On failure returns false with `error` set.
 bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& error);
 
+// `rgb` holds three bytes a pixel, rows from the top.
+std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgb);
+
 bool writePngFile(const std::string& path, const pc::Frame& frame);
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb);
 bool readPngFile(const std::string& path, RgbImage& image, std::string& error);
 
-}  // namespace headless
+}  // namespace hosts

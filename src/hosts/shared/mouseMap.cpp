@@ -1,10 +1,8 @@
-#include "hosts/sdl/mouseMap.h"
-
-#include <SDL.h>
+#include "hosts/shared/mouseMap.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -35,12 +33,4 @@ bool insidePicture(int x, int y, const Rect& picture) {
   return x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
 }
 
-uint16_t pointerButtons(uint32_t sdlButtonMask) {
-  uint16_t buttons = 0;
-  if (sdlButtonMask & SDL_BUTTON_LMASK) buttons |= 1;
-  if (sdlButtonMask & SDL_BUTTON_RMASK) buttons |= 2;
-  if (sdlButtonMask & SDL_BUTTON_MMASK) buttons |= 4;
-  return buttons;
-}
-
-}  // namespace desktop
+}  // namespace hosts

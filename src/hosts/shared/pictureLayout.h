@@ -2,7 +2,7 @@
 // letterboxed, sharpened by an integer pre-scale before the smooth final one.
 #pragma once
 
-namespace desktop {
+namespace hosts {
 
 struct Rect {
   int x = 0;
@@ -28,4 +28,4 @@ PreScale preScale(int frameWidth, int frameHeight, const Rect& picture, int maxS
 // the desktop's height that also fits its width.
 void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
 
-}  // namespace desktop
+}  // namespace hosts

@@ -9,7 +9,7 @@
 
 #include "pc/host.h"
 
-namespace desktop {
+namespace hosts {
 
 // The largest picture side the scaler prepares for.
 constexpr int MAX_SCALED_SIDE = 8192;
@@ -37,4 +37,4 @@ void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, i
 Area changedArea(const pc::Frame& now, const pc::Frame& before);
 void resetSharpScalerState();
 
-}  // namespace desktop
+}  // namespace hosts

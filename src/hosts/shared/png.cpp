@@ -1,4 +1,4 @@
-#include "hosts/headless/png.h"
+#include "hosts/shared/png.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace headless {
+namespace hosts {
 
 namespace {
 
@@ -78,33 +78,28 @@ bool unfilter(std::vector<uint8_t>& data, int height, size_t stride, int pixelBy
   return true;
 }
 
-}  // namespace
-
-std::vector<uint8_t> encodePng(const pc::Frame& frame) {
+// One PNG of `height` rows of `rowBytes` each: the header with the colour
+// type, the palette when there is one, and the rows unfiltered (the pictures
+// are flat colour and compress well as they are).
+std::vector<uint8_t> encodeImage(int width, int height, uint8_t colourType, const uint8_t* rows,
+                                 size_t rowBytes, const uint8_t* palette, size_t paletteBytes) {
   std::vector<uint8_t> out(SIGNATURE, SIGNATURE + 8);
   uint8_t header[13] = {};
   for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<uint8_t>(static_cast<uint32_t>(frame.width) >> (24 - 8 * i));
-    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(frame.height) >> (24 - 8 * i));
+    header[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
   }
-  header[8] = 8;  // bits a pixel
-  header[9] = 3;  // indexed colour
+  header[8] = 8;  // bits a sample
+  header[9] = colourType;
   putChunk(out, "IHDR", header, sizeof header);
-
-  uint8_t palette[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    palette[3 * i] = pc::PALETTE[i].r;
-    palette[3 * i + 1] = pc::PALETTE[i].g;
-    palette[3 * i + 2] = pc::PALETTE[i].b;
-  }
-  putChunk(out, "PLTE", palette, sizeof palette);
+  if (palette != nullptr) putChunk(out, "PLTE", palette, paletteBytes);
 
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(frame.height) * (frame.width + 1));
-  for (int y = 0; y < frame.height; ++y) {
-    raw.push_back(0);  // no filter: the pictures are flat colour and compress well as they are
-    const uint8_t* row = frame.pixels + y * frame.width;
-    raw.insert(raw.end(), row, row + frame.width);
+  raw.reserve(static_cast<size_t>(height) * (rowBytes + 1));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    const uint8_t* row = rows + y * rowBytes;
+    raw.insert(raw.end(), row, row + rowBytes);
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
@@ -114,6 +109,30 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame) {
   putChunk(out, "IDAT", packed.data(), packedSize);
   putChunk(out, "IEND", nullptr, 0);
   return out;
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& data) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const pc::Frame& frame) {
+  uint8_t palette[16 * 3];
+  for (int i = 0; i < 16; ++i) {
+    palette[3 * i] = pc::PALETTE[i].r;
+    palette[3 * i + 1] = pc::PALETTE[i].g;
+    palette[3 * i + 2] = pc::PALETTE[i].b;
+  }
+  return encodeImage(frame.width, frame.height, 3, frame.pixels, static_cast<size_t>(frame.width),
+                     palette, sizeof palette);
+}
+
+std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgb) {
+  return encodeImage(width, height, 2, rgb, static_cast<size_t>(width) * 3, nullptr, 0);
 }
 
 bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& error) {
@@ -223,11 +242,11 @@ bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& e
 }
 
 bool writePngFile(const std::string& path, const pc::Frame& frame) {
-  const std::vector<uint8_t> data = encodePng(frame);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  return std::fclose(f) == 0 && written;
+  return writeBytes(path, encodePng(frame));
+}
+
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb) {
+  return width > 0 && height > 0 && writeBytes(path, encodePng(width, height, rgb));
 }
 
 bool readPngFile(const std::string& path, RgbImage& image, std::string& error) {
@@ -245,4 +264,4 @@ bool readPngFile(const std::string& path, RgbImage& image, std::string& error) {
   return decodePng(data, image, error);
 }
 
-}  // namespace headless
+}  // namespace hosts

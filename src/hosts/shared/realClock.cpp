@@ -1,15 +1,16 @@
-#include "hosts/sdl/realClock.h"
+#include "hosts/shared/realClock.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "pc/host.h"
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
 std::chrono::steady_clock::time_point startInstant = std::chrono::steady_clock::now();
-int64_t startClock = 0;
+std::atomic<int64_t> startClock{0};
 
 }  // namespace
 
@@ -25,11 +26,15 @@ int64_t realClock() {
   // Whole seconds and the rest apart, so that the product stays far inside 64 bits.
   const int64_t seconds = nanoseconds / 1000000000;
   const int64_t rest = nanoseconds % 1000000000;
-  return startClock + seconds * pc::CLOCK_HZ + rest * pc::CLOCK_HZ / 1000000000;
+  return startClock.load() + seconds * pc::CLOCK_HZ + rest * pc::CLOCK_HZ / 1000000000;
+}
+
+void moveRealClock(int64_t clocks) {
+  startClock += clocks;
 }
 
 void resetRealClockState() {
   startRealClock(0);
 }
 
-}  // namespace desktop
+}  // namespace hosts

@@ -1,10 +1,10 @@
-#include "hosts/sdl/sharpScaler.h"
+#include "hosts/shared/sharpScaler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -144,4 +144,4 @@ void resetSharpScalerState() {
   scaledHeight = 0;
 }
 
-}  // namespace desktop
+}  // namespace hosts

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/png.h"
+#include "hosts/shared/png.h"
 
-namespace headless {
+namespace hosts {
 namespace {
 
 // A frame in every palette colour, with no two neighbouring rows alike.
@@ -127,4 +127,4 @@ TEST(Png, RefusesDamagedFiles) {
 }
 
 }  // namespace
-}  // namespace headless
+}  // namespace hosts

@@ -9,7 +9,7 @@
 
 #include "pc/host.h"
 
-namespace desktop {
+namespace hosts {
 
 constexpr float DEFAULT_VOLUME = 0.2f;  // the square wave's amplitude, full scale 1
 
@@ -30,4 +30,4 @@ bool speakerSynthBusy();
 void moveSpeakerSynth(int64_t clock);
 void resetSpeakerSynthState();
 
-}  // namespace desktop
+}  // namespace hosts

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "hosts/sdl/speakerSynth.h"
+#include "hosts/shared/speakerSynth.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ struct Tone {
 
 class SpeakerSynth : public ::testing::Test {
  protected:
-  void SetUp() override { desktop::startSpeakerSynth(RATE, 0, VOLUME); }
-  void TearDown() override { desktop::resetSpeakerSynthState(); }
+  void SetUp() override { hosts::startSpeakerSynth(RATE, 0, VOLUME); }
+  void TearDown() override { hosts::resetSpeakerSynthState(); }
 
   static void event(int64_t clock, uint16_t divisor, bool on) {
-    ASSERT_TRUE(desktop::queueSpeakerEvent(pc::SpeakerEvent{clock, divisor, on}));
+    ASSERT_TRUE(hosts::queueSpeakerEvent(pc::SpeakerEvent{clock, divisor, on}));
   }
   static std::vector<float> render(int count) {
     std::vector<float> samples(count);
-    desktop::renderSpeaker(samples.data(), count);
+    hosts::renderSpeaker(samples.data(), count);
     return samples;
   }
 };
@@ -171,7 +171,7 @@ TEST_F(SpeakerSynth, PiecesJoinSeamlessly) {
   const std::vector<float> whole = render(3000);
   for (int piece : {1, 7, 512}) {
     SCOPED_TRACE(piece);
-    desktop::startSpeakerSynth(RATE, 0, VOLUME);
+    hosts::startSpeakerSynth(RATE, 0, VOLUME);
     schedule();
     std::vector<float> joined;
     while (joined.size() < whole.size()) {
@@ -187,17 +187,17 @@ TEST_F(SpeakerSynth, PiecesJoinSeamlessly) {
 // moving the time line puts the next sample at the machine time given.
 TEST_F(SpeakerSynth, LateChangesAndMovingTheTimeLine) {
   render(480);
-  EXPECT_FALSE(desktop::speakerSynthBusy());
+  EXPECT_FALSE(hosts::speakerSynthBusy());
   event(100, 1331, true);
-  EXPECT_TRUE(desktop::speakerSynthBusy());
+  EXPECT_TRUE(hosts::speakerSynthBusy());
   std::vector<float> s = render(10);
   EXPECT_GT(std::fabs(s[1]), 0.0f);
   event(200, 1331, false);
   render(10);
-  EXPECT_FALSE(desktop::speakerSynthBusy());
+  EXPECT_FALSE(hosts::speakerSynthBusy());
 
-  desktop::moveSpeakerSynth(5 * pc::CLOCK_HZ);
-  EXPECT_EQ(desktop::speakerSynthClock(), 5 * pc::CLOCK_HZ);
+  hosts::moveSpeakerSynth(5 * pc::CLOCK_HZ);
+  EXPECT_EQ(hosts::speakerSynthClock(), 5 * pc::CLOCK_HZ);
   event(5 * pc::CLOCK_HZ + pc::CLOCK_HZ / 100, 1331, true);
   s = render(RATE / 50);
   const std::vector<Tone> found = tones(s, 4);
@@ -207,13 +207,13 @@ TEST_F(SpeakerSynth, LateChangesAndMovingTheTimeLine) {
 
 TEST_F(SpeakerSynth, FullQueueRefusesChanges) {
   int accepted = 0;
-  while (desktop::queueSpeakerEvent(pc::SpeakerEvent{accepted, 1331, accepted % 2 == 0})) {
+  while (hosts::queueSpeakerEvent(pc::SpeakerEvent{accepted, 1331, accepted % 2 == 0})) {
     ++accepted;
     ASSERT_LT(accepted, 100000);
   }
   EXPECT_GT(accepted, 100);
   render(10);
-  EXPECT_TRUE(desktop::queueSpeakerEvent(pc::SpeakerEvent{accepted, 1331, false}));
+  EXPECT_TRUE(hosts::queueSpeakerEvent(pc::SpeakerEvent{accepted, 1331, false}));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/pictureLayout.h"
-#include "hosts/sdl/sharpScaler.h"
+#include "hosts/shared/pictureLayout.h"
+#include "hosts/shared/sharpScaler.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ class SharpScaler : public ::testing::Test {
       GREYS[i] = {v, v, v};
     }
   }
-  void TearDown() override { desktop::resetSharpScalerState(); }
+  void TearDown() override { hosts::resetSharpScalerState(); }
 
   // The frame scaled to `width` x `height` with the factors the window uses.
   std::vector<uint32_t> scale(const pc::Frame& frame, int width, int height) {
-    const desktop::PreScale s =
-        desktop::preScale(frame.width, frame.height, desktop::Rect{0, 0, width, height}, 8192);
-    desktop::prepareSharpScale(frame.width, frame.height, width, height, s.x, s.y);
+    const hosts::PreScale s =
+        hosts::preScale(frame.width, frame.height, hosts::Rect{0, 0, width, height}, 8192);
+    hosts::prepareSharpScale(frame.width, frame.height, width, height, s.x, s.y);
     std::vector<uint32_t> out(static_cast<size_t>(width) * height);
-    desktop::sharpScale(frame, GREYS, out.data(), width * 4);
+    hosts::sharpScale(frame, GREYS, out.data(), width * 4);
     return out;
   }
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
@@ -152,12 +152,12 @@ TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
     for (int y = c.y; y < c.y + c.h; ++y) {
       for (int x = c.x; x < c.x + c.w; ++x) after->pixels[y * 640 + x] ^= 9;
     }
-    const desktop::Area changed = desktop::changedArea(*after, before);
+    const hosts::Area changed = hosts::changedArea(*after, before);
     EXPECT_EQ(changed.x, c.w > 0 ? c.x : 0);
     EXPECT_EQ(changed.w, c.w);
     EXPECT_EQ(changed.h, c.h);
     std::vector<uint32_t> partial = scale(before, width, height);
-    desktop::sharpScale(*after, GREYS, partial.data(), width * 4, desktop::pictureArea(changed));
+    hosts::sharpScale(*after, GREYS, partial.data(), width * 4, hosts::pictureArea(changed));
     EXPECT_EQ(partial, scale(*after, width, height));
   }
 }

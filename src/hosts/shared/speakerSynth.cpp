@@ -1,8 +1,8 @@
-#include "hosts/sdl/speakerSynth.h"
+#include "hosts/shared/speakerSynth.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace hosts {
 
 namespace {
 
@@ -147,4 +147,4 @@ void resetSpeakerSynthState() {
   heldSample = 0.0f;
 }
 
-}  // namespace desktop
+}  // namespace hosts

@@ -1,13 +1,12 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "hosts/sdl/mouseMap.h"
-#include "hosts/sdl/pictureLayout.h"
+#include "hosts/shared/mouseMap.h"
+#include "hosts/shared/pictureLayout.h"
 
 namespace {
 
-using desktop::PointerSpace;
-using desktop::Rect;
+using hosts::PointerSpace;
+using hosts::Rect;
 
 TEST(PictureLayout, FourByThreeCentredWithLetterbox) {
   struct Case {
@@ -21,7 +20,7 @@ TEST(PictureLayout, FourByThreeCentredWithLetterbox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const Rect r = desktop::pictureRect(c.width, c.height);
+    const Rect r = hosts::pictureRect(c.width, c.height);
     EXPECT_EQ(r.x, c.expected.x);
     EXPECT_EQ(r.y, c.expected.y);
     EXPECT_EQ(r.w, c.expected.w);
@@ -35,8 +34,8 @@ TEST(PictureLayout, PreScaleCoversThePictureAndShrinksByLessThanHalf) {
   const int frames[][2] = {{720, 400}, {640, 200}, {640, 350}};
   for (const auto& frame : frames) {
     for (int height = 200; height <= 2160; height += 37) {
-      const Rect picture = desktop::pictureRect(height * 4 / 3, height);
-      const desktop::PreScale s = desktop::preScale(frame[0], frame[1], picture, 16384);
+      const Rect picture = hosts::pictureRect(height * 4 / 3, height);
+      const hosts::PreScale s = hosts::preScale(frame[0], frame[1], picture, 16384);
       SCOPED_TRACE(std::to_string(frame[0]) + "x" + std::to_string(frame[1]) + " into " +
                    std::to_string(picture.w) + "x" + std::to_string(picture.h));
       EXPECT_GE(frame[0] * s.x, picture.w);
@@ -49,10 +48,10 @@ TEST(PictureLayout, PreScaleCoversThePictureAndShrinksByLessThanHalf) {
       }
     }
   }
-  const desktop::PreScale capped = desktop::preScale(640, 200, Rect{0, 0, 4000, 3000}, 4096);
+  const hosts::PreScale capped = hosts::preScale(640, 200, Rect{0, 0, 4000, 3000}, 4096);
   EXPECT_EQ(capped.x, 6);
   EXPECT_EQ(capped.y, 15);
-  const desktop::PreScale tiny = desktop::preScale(720, 400, Rect{0, 0, 160, 120}, 4096);
+  const hosts::PreScale tiny = hosts::preScale(720, 400, Rect{0, 0, 160, 120}, 4096);
   EXPECT_EQ(tiny.x, 1);
   EXPECT_EQ(tiny.y, 1);
 }
@@ -70,7 +69,7 @@ TEST(PictureLayout, DefaultWindowIsFourByThreeWithinThreeQuartersOfTheDesktop) {
   for (const Case& c : cases) {
     int width = 0;
     int height = 0;
-    desktop::defaultWindowSize(c.desktopWidth, c.desktopHeight, width, height);
+    hosts::defaultWindowSize(c.desktopWidth, c.desktopHeight, width, height);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(width * 3, height * 4);
@@ -78,10 +77,10 @@ TEST(PictureLayout, DefaultWindowIsFourByThreeWithinThreeQuartersOfTheDesktop) {
 }
 
 TEST(MouseMap, PointerRangeByVideoMode) {
-  EXPECT_EQ(desktop::pointerSpace(3).height, 200);
-  EXPECT_EQ(desktop::pointerSpace(6).height, 200);
-  EXPECT_EQ(desktop::pointerSpace(0x10).height, 350);
-  EXPECT_EQ(desktop::pointerSpace(0x10).width, 640);
+  EXPECT_EQ(hosts::pointerSpace(3).height, 200);
+  EXPECT_EQ(hosts::pointerSpace(6).height, 200);
+  EXPECT_EQ(hosts::pointerSpace(0x10).height, 350);
+  EXPECT_EQ(hosts::pointerSpace(0x10).width, 640);
 }
 
 TEST(MouseMap, WindowPositionsIncludingTheLetterboxEdges) {
@@ -109,10 +108,10 @@ TEST(MouseMap, WindowPositionsIncludingTheLetterboxEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Rect picture = desktop::pictureRect(c.windowWidth, c.windowHeight);
+    const Rect picture = hosts::pictureRect(c.windowWidth, c.windowHeight);
     int16_t x = -1;
     int16_t y = -1;
-    desktop::windowToPointer(c.x, c.y, picture, desktop::pointerSpace(c.mode), x, y);
+    hosts::windowToPointer(c.x, c.y, picture, hosts::pointerSpace(c.mode), x, y);
     EXPECT_EQ(x, c.pointerX);
     EXPECT_EQ(y, c.pointerY);
   }
@@ -124,8 +123,8 @@ TEST(MouseMap, WindowPositionsIncludingTheLetterboxEdges) {
 TEST(MouseMap, EveryPointerPositionIsReachedInOrder) {
   const int sizes[][2] = {{1024, 768}, {1366, 768}, {700, 900}, {2880, 1800}};
   for (const auto& size : sizes) {
-    const Rect picture = desktop::pictureRect(size[0], size[1]);
-    for (PointerSpace space : {desktop::pointerSpace(6), desktop::pointerSpace(0x10)}) {
+    const Rect picture = hosts::pictureRect(size[0], size[1]);
+    for (PointerSpace space : {hosts::pointerSpace(6), hosts::pointerSpace(0x10)}) {
       SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " rows " +
                    std::to_string(space.height));
       int previous = 0;
@@ -133,7 +132,7 @@ TEST(MouseMap, EveryPointerPositionIsReachedInOrder) {
       for (int y = picture.y; y < picture.y + picture.h; ++y) {
         int16_t px = 0;
         int16_t py = 0;
-        desktop::windowToPointer(picture.x, y, picture, space, px, py);
+        hosts::windowToPointer(picture.x, y, picture, space, px, py);
         ASSERT_TRUE(py == previous || py == previous + 1) << "window row " << y;
         if (py != previous) {
           const double share = static_cast<double>(picture.h) / space.height;
@@ -147,13 +146,6 @@ TEST(MouseMap, EveryPointerPositionIsReachedInOrder) {
       EXPECT_EQ(previous, space.height - 1);
     }
   }
-}
-
-TEST(MouseMap, ButtonBits) {
-  EXPECT_EQ(desktop::pointerButtons(0), 0);
-  EXPECT_EQ(desktop::pointerButtons(SDL_BUTTON_LMASK), 1);
-  EXPECT_EQ(desktop::pointerButtons(SDL_BUTTON_LMASK | SDL_BUTTON_RMASK), 3);
-  EXPECT_EQ(desktop::pointerButtons(SDL_BUTTON_MMASK | SDL_BUTTON_X1MASK), 4);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "hosts/sdl/pictureLayout.h"
+#include "hosts/shared/pictureLayout.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace hosts {
 
 Rect pictureRect(int width, int height) {
   Rect rect;
@@ -39,4 +39,4 @@ void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& hei
   width = h / 3 * 4;
 }
 
-}  // namespace desktop
+}  // namespace hosts

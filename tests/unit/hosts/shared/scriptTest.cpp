@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script.h"
+#include "hosts/shared/script.h"
 #include "pc/host.h"
 
-namespace headless {
+namespace hosts {
 namespace {
 
 constexpr int64_t msClock(int64_t ms) {
@@ -185,4 +185,4 @@ TEST(Script, MillisecondsPrintWithThreeDecimals) {
 }
 
 }  // namespace
-}  // namespace headless
+}  // namespace hosts

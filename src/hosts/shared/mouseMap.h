@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "hosts/sdl/pictureLayout.h"
+#include "hosts/shared/pictureLayout.h"
 
-namespace desktop {
+namespace hosts {
 
 struct PointerSpace {
   int width = 640;
@@ -24,7 +24,4 @@ void windowToPointer(int x, int y, const Rect& picture, PointerSpace space, int1
 
 bool insidePicture(int x, int y, const Rect& picture);
 
-// The driver's button bits from SDL's button mask.
-uint16_t pointerButtons(uint32_t sdlButtonMask);
-
-}  // namespace desktop
+}  // namespace hosts

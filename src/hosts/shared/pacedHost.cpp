@@ -1,0 +1,160 @@
+#include "hosts/shared/pacedHost.h"
+
+#include <algorithm>
+
+#include "hosts/shared/realClock.h"
+#include "hosts/shared/stateLine.h"
+
+namespace hosts {
+
+namespace {
+
+// What the world sent is looked at whenever this much real time has passed,
+// so a key reaches the program's next poll even while it computes.
+constexpr int64_t PUMP_INTERVAL = CLOCKS_PER_MILLISECOND;
+// The machine may run this far ahead of the real clock before it waits (a
+// page of text costs its time); less is not worth a sleep.
+constexpr int64_t AHEAD_ALLOWED = 2 * CLOCKS_PER_MILLISECOND;
+// Behind the real clock by more than this (a stalled process, a machine
+// suspended), the machine does not race to catch up: the real clock's line
+// moves instead. Less than this is caught up at the next waits, which the
+// sound's delay leaves room for.
+constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
+
+}  // namespace
+
+void PacedHost::start() {
+  startRealClock(pc::now());
+  nextPump_ = pc::now();
+  presentedFrame_ = -1;
+}
+
+void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
+  if (replaying()) return;
+  if (recorder != nullptr) recorder->key(pc::now(), KeyCode{character, scanCode});
+  pc::pressKey(character, scanCode);
+}
+
+void PacedHost::enterMouse(int16_t x, int16_t y, uint16_t buttons) {
+  if (replaying()) return;
+  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
+  pc::setMouse(x, y, buttons);
+}
+
+void PacedHost::noteNumLock(bool on) {
+  if (recorder != nullptr && !replaying()) recorder->numLock(pc::now(), on);
+}
+
+bool PacedHost::replay(const Script& script, ScriptError& error) {
+  replayed_ = script;
+  for (const Step& step : replayed_.steps) {
+    switch (step.kind) {
+      case StepKind::Keys:
+        ++replayInputs_;
+        agenda_.at(step.clock, [this, &step] {
+          for (const KeyCode& key : step.keys) {
+            if (recorder != nullptr) recorder->key(pc::now(), key);
+            pc::pressKey(key.character, key.scanCode);
+          }
+          --replayInputs_;
+        });
+        break;
+      case StepKind::Mouse:
+        ++replayInputs_;
+        agenda_.at(step.clock, [this, &step] {
+          if (recorder != nullptr)
+            recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
+          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
+          --replayInputs_;
+        });
+        break;
+      case StepKind::Check:
+        agenda_.at(step.clock,
+                   [this, &step] { checked(step, stateDifference(step.file, stateLine())); });
+        break;
+      case StepKind::End:
+        // The player takes over where the recording ends.
+        break;
+      default:
+        error = {step.line,
+                 "the window plays keys, mouse and checks; dumps need korvelan-headless"};
+        agenda_.clear();
+        replayInputs_ = 0;
+        return false;
+    }
+  }
+  return true;
+}
+
+void PacedHost::pumpIfDue(int64_t real) {
+  if (real < nextPump_) return;
+  nextPump_ = real + PUMP_INTERVAL;
+  pumpEvents();
+}
+
+void PacedHost::keepUp(int64_t real, int64_t due) {
+  const int64_t behind = real - due;
+  if (behind > MAX_BEHIND) moveRealClock(-behind);
+}
+
+// One picture a frame, out as soon as the program waits after drawing (what
+// it draws in a retrace shows in that same frame, as on a CRT); while it
+// computes without waiting, at most a frame late.
+void PacedHost::presentIfDue(bool waiting) {
+  const int64_t frame = pc::frameNumber(pc::now());
+  if (frame == presentedFrame_) return;
+  if (!waiting && frame < presentedFrame_ + 2) return;
+  if (!pc::frameChanged() && !pictureWanted()) return;
+  presentedFrame_ = frame;
+  present();
+}
+
+// The machine is ahead of the real clock: it waits, and what arrives
+// meanwhile enters at this boundary.
+void PacedHost::waitFor(int64_t clock) {
+  presentIfDue(true);
+  while (realClock() < clock) {
+    if (waitForWorld(clock)) pumpEvents();
+  }
+  nextPump_ = realClock() + PUMP_INTERVAL;
+}
+
+void PacedHost::request(int64_t clocks) {
+  pc::setNow(pc::now() + clocks);
+  agenda_.runDue(pc::now());
+  const int64_t real = realClock();
+  pumpIfDue(real);
+  if (pc::now() - real > AHEAD_ALLOWED) {
+    waitFor(pc::now());
+    return;
+  }
+  keepUp(real, pc::now());
+  presentIfDue(false);
+}
+
+void PacedHost::idle(int64_t clock) {
+  // The program has done what this moment asked of it.
+  presentIfDue(true);
+  for (;;) {
+    const int64_t target = std::min(clock, agenda_.next());
+    const int64_t real = realClock();
+    keepUp(real, target);
+    if (realClock() >= target) {
+      if (target > pc::now()) pc::setNow(target);
+      agenda_.runDue(pc::now());
+      pumpIfDue(real);
+      return;
+    }
+    if (waitForWorld(target)) {
+      // Something arrived: it enters at the machine time the real clock gives it.
+      const int64_t arrived = std::clamp(realClock(), pc::now(), target);
+      if (arrived > pc::now()) pc::setNow(arrived);
+      agenda_.runDue(pc::now());
+      pumpEvents();
+      nextPump_ = realClock() + PUMP_INTERVAL;
+      return;
+    }
+  }
+}
+
+}  // namespace hosts

@@ -1,0 +1,113 @@
+// The PC keyboard as every host gives it to DOS: a key named by its position
+// (its USB HID usage, which SDL's scancodes are and a browser's
+// KeyboardEvent.code names) and the modifiers held become a character and scan
+// code for the BIOS, a command of the host's own, or nothing. The one table of
+// the keyboard's keys lives here; the script's key names read it too.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace hosts {
+
+// Key positions by their USB HID usage (keyboard page 7).
+enum KeyUsage : uint16_t {
+  KEY_A = 0x04,
+  KEY_Z = 0x1D,
+  KEY_1 = 0x1E,
+  KEY_2 = 0x1F,
+  KEY_6 = 0x23,
+  KEY_0 = 0x27,
+  KEY_ENTER = 0x28,
+  KEY_ESCAPE = 0x29,
+  KEY_BACKSPACE = 0x2A,
+  KEY_TAB = 0x2B,
+  KEY_SPACE = 0x2C,
+  KEY_MINUS = 0x2D,
+  KEY_EQUALS = 0x2E,
+  KEY_LEFT_BRACKET = 0x2F,
+  KEY_RIGHT_BRACKET = 0x30,
+  KEY_BACKSLASH = 0x31,
+  KEY_NON_US_HASH = 0x32,
+  KEY_SEMICOLON = 0x33,
+  KEY_APOSTROPHE = 0x34,
+  KEY_GRAVE = 0x35,
+  KEY_COMMA = 0x36,
+  KEY_PERIOD = 0x37,
+  KEY_SLASH = 0x38,
+  KEY_CAPS_LOCK = 0x39,
+  KEY_F1 = 0x3A,
+  KEY_F10 = 0x43,
+  KEY_F11 = 0x44,
+  KEY_F12 = 0x45,
+  KEY_PRINT_SCREEN = 0x46,
+  KEY_SCROLL_LOCK = 0x47,
+  KEY_PAUSE = 0x48,
+  KEY_INSERT = 0x49,
+  KEY_HOME = 0x4A,
+  KEY_PAGE_UP = 0x4B,
+  KEY_DELETE = 0x4C,
+  KEY_END = 0x4D,
+  KEY_PAGE_DOWN = 0x4E,
+  KEY_RIGHT = 0x4F,
+  KEY_LEFT = 0x50,
+  KEY_DOWN = 0x51,
+  KEY_UP = 0x52,
+  KEY_NUM_LOCK = 0x53,
+  KEY_KP_DIVIDE = 0x54,
+  KEY_KP_MULTIPLY = 0x55,
+  KEY_KP_MINUS = 0x56,
+  KEY_KP_PLUS = 0x57,
+  KEY_KP_ENTER = 0x58,
+  KEY_KP_1 = 0x59,
+  KEY_KP_5 = 0x5D,
+  KEY_KP_0 = 0x62,
+  KEY_KP_PERIOD = 0x63,
+  KEY_NON_US_BACKSLASH = 0x64,
+  KEY_LEFT_CTRL = 0xE0,
+  KEY_RIGHT_GUI = 0xE7,
+};
+
+// The modifiers held, as bits.
+constexpr uint8_t MOD_SHIFT = 1;
+constexpr uint8_t MOD_CTRL = 2;
+constexpr uint8_t MOD_ALT = 4;
+constexpr uint8_t MOD_NUM_LOCK = 8;  // NumLock is on
+constexpr uint8_t MOD_ALT_GR = 16;   // a third-level shift (AltGr): its characters are typed text
+
+// Keys the host keeps for itself; the program never sees them.
+enum class HostKey { none, fullscreen, screenshot, printScreen, mute };
+
+struct KeyOutcome {
+  bool toMachine = false;  // press (character, scanCode) into the BIOS buffer now
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  // The character comes with the text the key types (the layout decides it);
+  // it then goes in with this key's scan code.
+  bool takesText = false;
+  HostKey host = HostKey::none;
+};
+
+// `layoutCharacter` is what the key types in the desktop's layout with no
+// modifier (0 when it types nothing); it decides which letter a Ctrl or Alt
+// combination means.
+KeyOutcome mapKey(uint16_t usage, char32_t layoutCharacter, uint8_t modifiers);
+
+// The PC keyboard's scan code for the key at this position (US layout), 0 for
+// a key the PC keyboard does not have.
+uint8_t pcScanCode(uint16_t usage);
+
+// The usage a browser's KeyboardEvent.code names ("KeyA", "Numpad5"), 0 for
+// one the PC keyboard has no key for.
+uint16_t usageOfCodeName(std::string_view codeName);
+
+// What a key of the US layout types, plain or with Shift (0 for none).
+char usCharacter(uint16_t usage, bool shift);
+// The key of the US layout that types `c`, plain or shifted; 0 for none.
+uint16_t usageOfUsCharacter(char c, bool& shifted);
+
+// Typed text (UTF-8) as code page 437 characters; characters the PC cannot show
+// and control characters are left out. Returns how many were written.
+int textToCodePage437(const char* utf8, uint8_t* out, int capacity);
+
+}  // namespace hosts

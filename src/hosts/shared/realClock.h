@@ -1,0 +1,22 @@
+// Machine time as the real clock gives it: a monotonic clock counted in the
+// timer's input periods, from the moment it was started. The hosts that hold
+// the machine to the real clock move this line when they give up catching up
+// (a stalled process), and the sound follows it. Readable from any thread
+// once started.
+#pragma once
+
+#include <cstdint>
+
+namespace hosts {
+
+constexpr int64_t CLOCKS_PER_MILLISECOND = 1193;  // 1,193,182 / 1000, rounded down
+
+// From now on realClock() counts from `clockNow`.
+void startRealClock(int64_t clockNow);
+int64_t realClock();
+// Moves the line by `clocks` (later real moments then stand for earlier
+// machine times when negative).
+void moveRealClock(int64_t clocks);
+void resetRealClockState();
+
+}  // namespace hosts

@@ -1,0 +1,481 @@
+#include "hosts/shared/script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "hosts/shared/pcKeyboard.h"
+#include "pc/host.h"
+
+namespace hosts {
+
+namespace {
+
+// Keys named by a word (compared without regard to case), by their position
+// and the modifiers that make them.
+struct NamedKey {
+  const char* name;
+  uint16_t usage;
+  uint8_t modifiers;
+};
+constexpr NamedKey NAMED_KEYS[] = {
+    {"enter", KEY_ENTER, 0},
+    {"esc", KEY_ESCAPE, 0},
+    {"space", KEY_SPACE, 0},
+    {"backspace", KEY_BACKSPACE, 0},
+    {"tab", KEY_TAB, 0},
+    {"shift-tab", KEY_TAB, MOD_SHIFT},
+    {"up", KEY_UP, 0},
+    {"down", KEY_DOWN, 0},
+    {"left", KEY_LEFT, 0},
+    {"right", KEY_RIGHT, 0},
+    {"home", KEY_HOME, 0},
+    {"end", KEY_END, 0},
+    {"pgup", KEY_PAGE_UP, 0},
+    {"pgdn", KEY_PAGE_DOWN, 0},
+    {"ins", KEY_INSERT, 0},
+    {"del", KEY_DELETE, 0},
+    {"kp+", KEY_KP_PLUS, 0},
+    {"kp-", KEY_KP_MINUS, 0},
+    {"kp*", KEY_KP_MULTIPLY, 0},
+    {"kp/", KEY_KP_DIVIDE, 0},
+    {"kpenter", KEY_KP_ENTER, 0},
+};
+
+constexpr int64_t MAX_MICROSECONDS = 1000000000LL * 1000;  // a million virtual seconds
+constexpr int SECONDS_PER_DAY = 86400;
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// "f1".."f10" → 0..9, otherwise -1.
+int functionKeyNumber(std::string_view name) {
+  if (name == "f10") return 9;
+  if (name.size() == 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9') return name[1] - '1';
+  return -1;
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view skipSpaces(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view trimEnd(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && isSpace(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+// Cuts the first word off `text` (which must not start with a blank).
+std::string_view nextWord(std::string_view& text) {
+  size_t n = 0;
+  while (n < text.size() && !isSpace(text[n])) ++n;
+  std::string_view word = text.substr(0, n);
+  text = text.substr(n);
+  return word;
+}
+
+// Milliseconds with up to three decimals, into microseconds; false if malformed or too large.
+bool parseMilliseconds(std::string_view text, int64_t& microseconds) {
+  if (text.empty()) return false;
+  int64_t whole = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] != '.'; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    whole = whole * 10 + (text[i] - '0');
+    if (whole * 1000 > MAX_MICROSECONDS) return false;
+  }
+  if (i == 0) return false;
+  int64_t fraction = 0;
+  if (i < text.size()) {
+    std::string_view digits = text.substr(i + 1);
+    if (digits.empty() || digits.size() > 3) return false;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      fraction = fraction * 10 + (c - '0');
+    }
+    for (size_t k = digits.size(); k < 3; ++k) fraction *= 10;
+  }
+  microseconds = whole * 1000 + fraction;
+  return microseconds <= MAX_MICROSECONDS;
+}
+
+bool parseInteger(std::string_view text, int lowest, int highest, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lowest || v > highest) return false;
+  value = v;
+  return true;
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+std::string microsecondsText(int64_t microseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(microseconds / 1000),
+                static_cast<long long>(microseconds % 1000));
+  return text;
+}
+
+// The key the keyboard gives for a position and modifiers: 1 with `key`
+// filled, 0 when it gives nothing. Typed characters are the US layout's.
+int keyOfPosition(uint16_t usage, uint8_t modifiers, KeyCode& key) {
+  const KeyOutcome outcome =
+      mapKey(usage, static_cast<unsigned char>(usCharacter(usage, false)), modifiers);
+  if (outcome.toMachine) {
+    key = {outcome.character, outcome.scanCode};
+    return 1;
+  }
+  const char typed = usCharacter(usage, (modifiers & MOD_SHIFT) != 0);
+  if (!outcome.takesText || typed == 0) return 0;
+  key = {static_cast<uint8_t>(typed), outcome.scanCode};
+  return 1;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// "CCh:SSh": a character and scan code as they stand.
+bool rawKey(std::string_view lower, KeyCode& key) {
+  if (lower.size() != 7 || lower[2] != 'h' || lower[3] != ':' || lower[6] != 'h') return false;
+  const int digits[4] = {hexDigit(lower[0]), hexDigit(lower[1]), hexDigit(lower[4]),
+                         hexDigit(lower[5])};
+  for (int d : digits) {
+    if (d < 0) return false;
+  }
+  key = {static_cast<uint8_t>(digits[0] * 16 + digits[1]),
+         static_cast<uint8_t>(digits[2] * 16 + digits[3])};
+  return true;
+}
+
+}  // namespace
+
+int keyForName(std::string_view name, bool numLock, KeyCode& key) {
+  const uint8_t numLockBit = numLock ? MOD_NUM_LOCK : 0;
+  if (name.size() == 1) {
+    bool shifted = false;
+    const uint16_t usage = usageOfUsCharacter(name[0], shifted);
+    if (usage == 0 || name[0] == ' ') return -1;
+    key = {static_cast<uint8_t>(name[0]), pcScanCode(usage)};
+    return 1;
+  }
+  const std::string lower = lowerCase(name);
+  if (rawKey(lower, key)) return 1;
+  for (const NamedKey& n : NAMED_KEYS) {
+    if (lower == n.name) return keyOfPosition(n.usage, n.modifiers | numLockBit, key);
+  }
+  if (startsWith(lower, "kp") && lower.size() == 3) {
+    const char c = lower[2];
+    if ((c < '0' || c > '9') && c != '.') return -1;
+    uint16_t usage = static_cast<uint16_t>(KEY_KP_1 + (c - '1'));
+    if (c == '.') usage = KEY_KP_PERIOD;
+    if (c == '0') usage = KEY_KP_0;
+    return keyOfPosition(usage, numLockBit, key);
+  }
+  const int f = functionKeyNumber(lower);
+  if (f >= 0) return keyOfPosition(static_cast<uint16_t>(KEY_F1 + f), numLockBit, key);
+  struct Modifier {
+    const char* prefix;
+    uint8_t bit;
+  };
+  constexpr Modifier MODIFIERS[] = {{"shift-", MOD_SHIFT}, {"ctrl-", MOD_CTRL}, {"alt-", MOD_ALT}};
+  for (const Modifier& m : MODIFIERS) {
+    if (!startsWith(lower, m.prefix)) continue;
+    const std::string_view rest = std::string_view(lower).substr(std::string_view(m.prefix).size());
+    const int fn = functionKeyNumber(rest);
+    if (fn >= 0) return keyOfPosition(static_cast<uint16_t>(KEY_F1 + fn), m.bit | numLockBit, key);
+    if (rest.size() != 1 || rest[0] < 'a' || rest[0] > 'z') return -1;
+    bool shifted = false;
+    return keyOfPosition(usageOfUsCharacter(rest[0], shifted), m.bit | numLockBit, key);
+  }
+  return -1;
+}
+
+std::string keyWord(const KeyCode& key, bool numLock) {
+  auto gives = [&](std::string_view name) {
+    KeyCode found;
+    return keyForName(name, numLock, found) == 1 && found == key;
+  };
+  if (key.character > ' ' && key.character < 0x7F) {
+    const std::string single(1, static_cast<char>(key.character));
+    if (gives(single)) return single;
+  }
+  for (const NamedKey& n : NAMED_KEYS) {
+    if (gives(n.name)) return n.name;
+  }
+  std::vector<std::string> names;
+  for (const char* prefix : {"", "shift-", "ctrl-", "alt-"}) {
+    for (int f = 1; f <= 10; ++f) names.push_back(std::string(prefix) + "f" + std::to_string(f));
+    if (*prefix == 0) continue;
+    for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(prefix) + c);
+  }
+  for (const char* keypad :
+       {"kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "kp."}) {
+    names.push_back(keypad);
+  }
+  for (const std::string& name : names) {
+    if (gives(name)) return name;
+  }
+  char raw[8];
+  std::snprintf(raw, sizeof raw, "%02Xh:%02Xh", key.character, key.scanCode);
+  return raw;
+}
+
+// To the nearest clock period (0.84 microseconds), so a script time prints back as written.
+int64_t clockOfMicroseconds(int64_t microseconds) {
+  return (microseconds * pc::CLOCK_HZ + 500000) / 1000000;
+}
+
+std::string millisecondsText(int64_t clock) {
+  return microsecondsText((clock * 1000000 + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ);
+}
+
+bool parseTimeOfDay(std::string_view text, int& seconds) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  int parts[3] = {0, 0, 0};
+  for (int part = 0; part < 3; ++part) {
+    for (int i = 0; i < 2; ++i) {
+      const char c = text[part * 3 + i];
+      if (c < '0' || c > '9') return false;
+      parts[part] = parts[part] * 10 + (c - '0');
+    }
+  }
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
+  seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+  return true;
+}
+
+int64_t clocksOfTimeOfDay(int seconds) {
+  return seconds * (pc::TICKS_PER_DAY * pc::TICK_CLOCKS) / SECONDS_PER_DAY;
+}
+
+std::string clockWord(int64_t clock) {
+  return "@" + std::to_string(clock);
+}
+
+namespace {
+
+// A header line: how the machine was switched on. False with `message` set
+// when the line is not one.
+bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& powerOn,
+                 std::string& message) {
+  auto onOff = [&](int& value) {
+    if (value >= 0) {
+      message = std::string(word) + " given twice";
+      return false;
+    }
+    if (arguments != "on" && arguments != "off") {
+      message = std::string(word) + ": " + quoted(arguments) + " is not on or off";
+      return false;
+    }
+    value = arguments == "on" ? 1 : 0;
+    return true;
+  };
+  if (word == "retrace") return onOff(powerOn.retrace);
+  if (word == "mouse") return onOff(powerOn.mouse);
+  if (powerOn.timeOfDayClocks >= 0) {
+    message = "time-of-day given twice";
+    return false;
+  }
+  int seconds = 0;
+  int64_t clock = 0;
+  if (parseTimeOfDay(arguments, seconds)) {
+    powerOn.timeOfDayClocks = clocksOfTimeOfDay(seconds);
+    return true;
+  }
+  if (arguments.size() > 1 && arguments[0] == '@' && arguments.size() <= 20) {
+    for (char c : arguments.substr(1)) {
+      if (c < '0' || c > '9') break;
+      clock = clock * 10 + (c - '0');
+    }
+    if (arguments.find_first_not_of("0123456789", 1) == std::string_view::npos &&
+        clock < pc::TICKS_PER_DAY * pc::TICK_CLOCKS) {
+      powerOn.timeOfDayClocks = clock;
+      return true;
+    }
+  }
+  message = "time-of-day takes HH:MM:SS or @clock within the day, not " + quoted(arguments);
+  return false;
+}
+
+// "@clock": clock periods since power-on; false if malformed or too large.
+bool parseClock(std::string_view text, int64_t& clock) {
+  if (text.empty() || text.size() > 16) return false;
+  clock = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    clock = clock * 10 + (c - '0');
+  }
+  return clock <= clockOfMicroseconds(MAX_MICROSECONDS);
+}
+
+}  // namespace
+
+bool parseScript(std::string_view text, Script& script, ScriptError& error) {
+  script = Script{};
+  bool numLock = true;  // on at power-on
+  bool ended = false;
+  bool timed = false;  // a timed line has been read: no more header lines
+  int64_t lastMicroseconds = 0;
+  int64_t lastClock = 0;
+  int lineNumber = 0;
+  auto fail = [&](std::string message) {
+    error = {lineNumber, std::move(message)};
+    return false;
+  };
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = skipSpaces(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (ended) return fail("nothing may follow 'end'");
+
+    const std::string_view timeWord = nextWord(line);
+    if (timeWord == "time-of-day" || timeWord == "retrace" || timeWord == "mouse") {
+      if (timed) return fail("header line " + quoted(timeWord) + " after the first timed line");
+      std::string message;
+      if (!parseHeader(timeWord, trimEnd(skipSpaces(line)), script.powerOn, message))
+        return fail(message);
+      continue;
+    }
+    timed = true;
+    int64_t clock = 0;
+    if (timeWord[0] == '@') {
+      if (!parseClock(timeWord.substr(1), clock))
+        return fail("bad time " + quoted(timeWord) + " (@ and clock periods since power-on)");
+      if (clock < lastClock)
+        return fail("time goes backwards: " + quoted(timeWord) + " after " + clockWord(lastClock));
+      lastMicroseconds = (clock * 1000000 + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ;
+    } else {
+      const bool relative = timeWord[0] == '+';
+      int64_t microseconds = 0;
+      if (!parseMilliseconds(relative ? timeWord.substr(1) : timeWord, microseconds))
+        return fail("bad time " + quoted(timeWord) + " (milliseconds, +milliseconds or @clock)");
+      if (relative) {
+        microseconds += lastMicroseconds;
+        if (microseconds > MAX_MICROSECONDS) return fail("time " + quoted(timeWord) + " too late");
+      } else if (microseconds < lastMicroseconds) {
+        return fail("time goes backwards: " + quoted(timeWord) + " after " +
+                    microsecondsText(lastMicroseconds) + " ms");
+      }
+      clock = std::max(clockOfMicroseconds(microseconds), lastClock);
+      lastMicroseconds = microseconds;
+    }
+    lastClock = clock;
+
+    line = skipSpaces(line);
+    const std::string_view action = nextWord(line);
+    if (action.empty()) return fail("missing action after the time");
+    // `type` takes everything after the one blank that follows it, blanks included.
+    const std::string_view typed = line.empty() ? line : line.substr(1);
+    const std::string_view arguments = trimEnd(skipSpaces(line));
+
+    Step step;
+    step.line = lineNumber;
+    step.clock = clock;
+    if (action == "key") {
+      step.kind = StepKind::Keys;
+      std::string_view names = arguments;
+      if (names.empty()) return fail("key: missing key name");
+      while (!names.empty()) {
+        const std::string_view name = nextWord(names);
+        names = skipSpaces(names);
+        KeyCode key;
+        const int found = keyForName(name, numLock, key);
+        if (found < 0) return fail("unknown key name " + quoted(name));
+        if (found > 0) step.keys.push_back(key);
+      }
+    } else if (action == "numlock") {
+      if (arguments == "on") {
+        numLock = true;
+      } else if (arguments == "off") {
+        numLock = false;
+      } else {
+        return fail(arguments.empty() ? "numlock: missing on or off"
+                                      : "numlock: " + quoted(arguments) + " is not on or off");
+      }
+      continue;
+    } else if (action == "type") {
+      step.kind = StepKind::Keys;
+      if (typed.empty()) return fail("type: missing text");
+      for (char c : typed) {
+        KeyCode key;
+        const int found = c == ' ' ? keyForName("Space", numLock, key)
+                                   : keyForName(std::string_view(&c, 1), numLock, key);
+        if (found <= 0) {
+          char code[8];
+          std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
+          return fail(std::string("type: character ") + code + " is not on the keyboard");
+        }
+        step.keys.push_back(key);
+      }
+    } else if (action == "mouse") {
+      step.kind = StepKind::Mouse;
+      std::string_view rest = arguments;
+      const char* what[3] = {"X", "Y", "buttons"};
+      const int highest[3] = {32767, 32767, 7};
+      int values[3] = {0, 0, 0};
+      int count = 0;
+      while (!rest.empty()) {
+        const std::string_view word = nextWord(rest);
+        rest = skipSpaces(rest);
+        if (count == 3) return fail("mouse: too many arguments at " + quoted(word));
+        if (!parseInteger(word, 0, highest[count], values[count]))
+          return fail(std::string("mouse: bad number ") + quoted(word) + " for " + what[count] +
+                      " (0 to " + std::to_string(highest[count]) + ")");
+        ++count;
+      }
+      if (count < 2) return fail(std::string("mouse: missing ") + what[count]);
+      step.mouseX = static_cast<int16_t>(values[0]);
+      step.mouseY = static_cast<int16_t>(values[1]);
+      step.mouseButtons = static_cast<uint16_t>(values[2]);
+    } else if (action == "shot" || action == "text" || action == "vram") {
+      step.kind = action == "shot"   ? StepKind::Shot
+                  : action == "text" ? StepKind::Text
+                                     : StepKind::Vram;
+      if (arguments.empty()) return fail(std::string(action) + ": missing file name");
+      step.file = arguments;
+    } else if (action == "check") {
+      step.kind = StepKind::Check;
+      if (arguments.empty()) return fail("check: missing the state it expects");
+      step.file = arguments;
+    } else if (action == "state" || action == "end") {
+      step.kind = action == "state" ? StepKind::State : StepKind::End;
+      if (!arguments.empty())
+        return fail(std::string(action) + ": takes no argument, found " + quoted(arguments));
+      ended = step.kind == StepKind::End;
+    } else {
+      return fail("unknown action " + quoted(action));
+    }
+    script.steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+}  // namespace hosts

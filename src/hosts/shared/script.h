@@ -1,0 +1,78 @@
+// The script of a run: how the machine is switched on, timed key presses,
+// mouse moves, dumps of the screen and the game, and checks of the game's
+// state, read and checked in full before the run starts. A recording of a
+// session is such a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hosts {
+
+// A key as the PC keyboard hands it to the BIOS: character code and scan code.
+struct KeyCode {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  bool operator==(const KeyCode&) const = default;
+};
+
+// The key a PC keyboard (US layout) gives for the key name `name` with NumLock
+// as given; "CCh:SSh" names a character and scan code in hex as they stand.
+// Returns 1 with `key` filled, 0 for a known key that gives nothing (keypad 5
+// with NumLock off), -1 for an unknown name.
+int keyForName(std::string_view name, bool numLock, KeyCode& key);
+// The name a script gives `key` with NumLock as given: the plainest that
+// keyForName reads back as exactly this key.
+std::string keyWord(const KeyCode& key, bool numLock);
+
+enum class StepKind { Keys, Mouse, Shot, Text, Vram, State, Check, End };
+
+// One line of the script, with its keys already resolved (NumLock is the
+// script's own state as it stood on that line).
+struct Step {
+  int line = 0;
+  int64_t clock = 0;  // machine time at which the step runs
+  StepKind kind = StepKind::Keys;
+  std::vector<KeyCode> keys;  // Keys: pressed in this order (from `key` or `type`)
+  int16_t mouseX = 0;
+  int16_t mouseY = 0;
+  uint16_t mouseButtons = 0;
+  std::string file;  // Shot, Text, Vram: the file; Check: the state line expected
+};
+
+// The header's power-on conditions; -1 where the script leaves them to the runner.
+struct PowerOn {
+  int64_t timeOfDayClocks = -1;  // clock periods since midnight
+  int retrace = -1;              // 1 present, 0 not
+  int mouse = -1;                // 1 driver loaded, 0 not
+};
+
+struct Script {
+  PowerOn powerOn;
+  std::vector<Step> steps;  // in time order
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+// Reads a whole script; on the first fault fills `error` and returns false.
+bool parseScript(std::string_view text, Script& script, ScriptError& error);
+
+// Script times are virtual milliseconds since power-on, kept in microseconds.
+int64_t clockOfMicroseconds(int64_t microseconds);
+// A machine time as milliseconds with three decimals ("1000.000").
+std::string millisecondsText(int64_t clock);
+// The clock-exact time of a line: "@" and clock periods since power-on.
+std::string clockWord(int64_t clock);
+
+// "HH:MM:SS" exactly, from 00:00:00 to 23:59:59, into seconds since midnight.
+bool parseTimeOfDay(std::string_view text, int& seconds);
+// The BIOS day has 1,573,040 ticks, a little short of 86,400 true seconds, so
+// a time of day is placed on that day's scale: 23:59:59 stays before midnight.
+int64_t clocksOfTimeOfDay(int seconds);
+
+}  // namespace hosts

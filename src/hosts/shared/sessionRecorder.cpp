@@ -1,0 +1,75 @@
+#include "hosts/shared/sessionRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace hosts {
+
+SessionRecorder::~SessionRecorder() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& config,
+                           std::string& error) {
+  path_ = path;
+  partPath_ = path + ".part";
+  file_ = std::fopen(partPath_.c_str(), "wb");
+  if (file_ == nullptr) {
+    error = "cannot write " + partPath_ + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fprintf(file_,
+               "# A KORVELAN session: replay it with korvelan --replay FILE or korvelan-headless "
+               "FILE\ntime-of-day @%lld\nretrace %s\nmouse %s\n",
+               static_cast<long long>(config.timeOfDayClocks), config.retracePresent ? "on" : "off",
+               config.mousePresent ? "on" : "off");
+  std::fflush(file_);
+  return true;
+}
+
+// Each line goes out at once, so that a session that ends badly still leaves
+// its recording under the temporary name.
+void SessionRecorder::line(int64_t clock, const std::string& text) {
+  if (file_ == nullptr) return;
+  const std::string whole = clockWord(clock) + " " + text + "\n";
+  if (std::fputs(whole.c_str(), file_) < 0 || std::fflush(file_) != 0) failed_ = true;
+}
+
+void SessionRecorder::key(int64_t clock, const KeyCode& key) {
+  line(clock, "key " + keyWord(key, numLock_));
+}
+
+void SessionRecorder::numLock(int64_t clock, bool on) {
+  if (on == numLock_) return;
+  numLock_ = on;
+  line(clock, on ? "numlock on" : "numlock off");
+}
+
+void SessionRecorder::mouse(int64_t clock, int16_t x, int16_t y, uint16_t buttons) {
+  if (mouseSeen_ && x == mouseX_ && y == mouseY_ && buttons == mouseButtons_) return;
+  mouseSeen_ = true;
+  mouseX_ = x;
+  mouseY_ = y;
+  mouseButtons_ = buttons;
+  line(clock,
+       "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons));
+}
+
+bool SessionRecorder::finish(int64_t clock, const std::string& state, std::string& error) {
+  if (file_ == nullptr) return true;
+  line(clock, "check " + state);
+  line(clock, "end");
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failed_ || !closed) {
+    error = "cannot write " + partPath_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
+    error = "cannot rename " + partPath_ + " to " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hosts
