@@ -2,7 +2,9 @@
 
 #include "computer/computerTurn.h"
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/retrace.h"
+#include "devices/tick.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/statusPanel.h"
 #include "rules/board.h"

@@ -1,7 +1,7 @@
 #include "flow/helpPages.h"
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/tunes.h"
 #include "flow/ourTexts.h"
 #include "screen/renderer.h"
 #include "screen/video.h"

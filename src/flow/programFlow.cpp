@@ -3,7 +3,8 @@
 #include "computer/computerTurn.h"
 #include "computer/moveChoice.h"
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/retrace.h"
+#include "devices/speaker.h"
 #include "flow/gameLoop.h"
 #include "flow/statusPanel.h"
 #include "flow/textPages.h"
@@ -74,7 +75,8 @@ void resetProgramState() {
   resetComputerTurnState();
   resetVideoState();
   resetRendererState();
-  resetTimerState();
+  resetRetraceState();
+  resetSpeakerState();
   resetInputState();
   resetGameLoopState();
 }

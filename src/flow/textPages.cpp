@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/ourTexts.h"
 #include "screen/video.h"

@@ -1,7 +1,9 @@
 #include "flow/titleMenu.h"
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/retrace.h"
+#include "devices/tick.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/ourTexts.h"
 #include "rules/board.h"
