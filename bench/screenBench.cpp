@@ -2,7 +2,7 @@
 // line and a tick read, in wall time and in the machine's own clock periods.
 #include <benchmark/benchmark.h>
 
-#include "devices/timer.h"
+#include "devices/tick.h"
 #include "hosts/headless/virtualHost.h"
 #include "pc/host.h"
 #include "rules/board.h"

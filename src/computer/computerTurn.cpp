@@ -1,7 +1,8 @@
 #include "computer/computerTurn.h"
 
 #include "computer/moveChoice.h"
-#include "devices/timer.h"
+#include "devices/retrace.h"
+#include "devices/tunes.h"
 #include "rules/board.h"
 #include "rules/moveRule.h"
 #include "screen/renderer.h"

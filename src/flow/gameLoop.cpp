@@ -2,7 +2,10 @@
 
 #include "computer/computerTurn.h"
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/keyCodes.h"
+#include "devices/retrace.h"
+#include "devices/tick.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/statusPanel.h"
 #include "rules/board.h"
@@ -15,21 +18,6 @@ int16_t commandIndex = 0;
 int32_t blinkPhase = 0;
 
 namespace {
-
-constexpr int16_t KEY_CTRL_C = 3;
-constexpr int16_t KEY_CR = 13;
-constexpr int16_t KEY_ESC = 27;
-constexpr int16_t KEY_SPACE = 32;
-constexpr int16_t KEY_A = 97;
-constexpr int16_t KEY_G = 103;
-constexpr int16_t KEY_I = 105;
-constexpr int16_t KEY_F1 = 59;
-constexpr int16_t KEY_F2 = 60;
-constexpr int16_t KEY_F3 = 61;
-constexpr int16_t KEY_F4 = 62;
-constexpr int16_t KEY_F5 = 63;
-constexpr int16_t KEY_F9 = 67;
-constexpr int16_t KEY_F10 = 68;
 
 // A click stands in the command index where no key of the table could.
 constexpr int16_t CLICK_INDEX = 100;
@@ -86,12 +74,12 @@ bool pollForCommand() {
     commandCode = static_cast<int16_t>(pollKey());
     if (commandCode == KEY_ESC || commandCode == KEY_CTRL_C) return false;
     // The key that ends the demonstration is then carried out as usual.
-    if (s.demoMode != 0 && commandCode != 0) s.demoMode = 0;
+    if (s.demoMode != 0 && commandCode != NO_KEY) s.demoMode = 0;
     blinkCursor();
     // A key that switches the cursor on is used up by it.
     if (s.cursorEnabled == 0 &&
         indexOfChar(cursorEnableKeys, static_cast<uint16_t>(commandCode)) >= 0) {
-      commandCode = 0;
+      commandCode = NO_KEY;
       s.cursorEnabled = 1;
       chime();
     }
@@ -128,11 +116,10 @@ void placeStone() {
 void runCommands() {
   GameSettings& s = gameSettings;
   if (commandCode == KEY_CR) placeStone();
-  if (commandCode == KEY_I || commandCode == KEY_F4)
-    s.iqLevel = static_cast<int16_t>(3 - s.iqLevel);
-  if (commandCode == KEY_A || commandCode == KEY_F3) s.demoMode = 1;
-  if (s.demoMode != 0) commandCode = KEY_G;
-  if (commandCode == KEY_G || commandCode == KEY_F2) {
+  if (commandCode == 'i' || commandCode == KEY_F4) s.iqLevel = static_cast<int16_t>(3 - s.iqLevel);
+  if (commandCode == 'a' || commandCode == KEY_F3) s.demoMode = 1;
+  if (s.demoMode != 0) commandCode = 'g';
+  if (commandCode == 'g' || commandCode == KEY_F2) {
     computerTurn();
     sideToMove = otherSide(sideToMove);
   }
@@ -155,7 +142,7 @@ void playGame() {
   GameSettings& s = gameSettings;
   startGame();
   for (;;) {
-    commandCode = 0;
+    commandCode = NO_KEY;
     if (s.demoMode == 0 && s.cursorEnabled == 1) {
       waitRetrace();
       drawCell(cursorColumn, cursorRow, SPRITE_MARK);

@@ -1,7 +1,8 @@
 #include "flow/helpPages.h"
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/keyCodes.h"
+#include "devices/tunes.h"
 #include "flow/ourTexts.h"
 #include "screen/renderer.h"
 #include "screen/video.h"
@@ -58,7 +59,7 @@ void promptAtFootOfPage() {
 void waitForSpace() {
   chime();
   putString(CONTINUE_PROMPT);
-  while (pollKey() != 32) {
+  while (pollKey() != KEY_SPACE) {
   }
 }
 

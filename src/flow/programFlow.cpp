@@ -3,7 +3,9 @@
 #include "computer/computerTurn.h"
 #include "computer/moveChoice.h"
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/keyCodes.h"
+#include "devices/retrace.h"
+#include "devices/speaker.h"
 #include "flow/gameLoop.h"
 #include "flow/statusPanel.h"
 #include "flow/textPages.h"
@@ -17,9 +19,6 @@
 const char displayKindKeys[] = "cev";
 
 namespace {
-
-constexpr uint16_t KEY_CTRL_C = 3;
-constexpr uint16_t KEY_ESC = 27;
 
 // Both advert pages and the order form, again for as long as the player
 // asks for them with "!".
@@ -74,7 +73,8 @@ void resetProgramState() {
   resetComputerTurnState();
   resetVideoState();
   resetRendererState();
-  resetTimerState();
+  resetRetraceState();
+  resetSpeakerState();
   resetInputState();
   resetGameLoopState();
 }

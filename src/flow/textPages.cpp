@@ -3,7 +3,8 @@
 #include <initializer_list>
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/keyCodes.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/ourTexts.h"
 #include "screen/video.h"
@@ -48,13 +49,13 @@ int16_t runOrderForm() {
   for (;;) {
     const uint16_t key = pollKey();
     lastKey = key;
-    if (key == 33) return 1;
-    if (key == 13) putChar(10);
-    if (key == 8) {
-      putChar(8);
-      putChar(32);
+    if (key == '!') return 1;
+    if (key == KEY_CR) putChar('\n');
+    if (key == KEY_BACKSPACE) {
+      putChar('\b');
+      putChar(' ');
     }
-    if (key != 0) putChar(static_cast<uint8_t>(key));
-    if (key == 27) return 0;
+    if (key != NO_KEY) putChar(static_cast<uint8_t>(key));
+    if (key == KEY_ESC) return 0;
   }
 }

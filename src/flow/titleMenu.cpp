@@ -1,7 +1,10 @@
 #include "flow/titleMenu.h"
 
 #include "devices/input.h"
-#include "devices/timer.h"
+#include "devices/keyCodes.h"
+#include "devices/retrace.h"
+#include "devices/tick.h"
+#include "devices/tunes.h"
 #include "flow/helpPages.h"
 #include "flow/ourTexts.h"
 #include "rules/board.h"
@@ -123,46 +126,46 @@ void titleMenu() {
     }
     const uint16_t key = pollKey();
     lastKey = key;
-    bool reprint = key != 0;
+    bool reprint = key != NO_KEY;
     switch (key) {
-      case 3:
+      case KEY_CTRL_C:
         return;
-      case 33:
+      case '!':
         setTextCursor(22, 4);
         putString(AUTHOR_LINE);
         break;
-      case 59:
+      case KEY_F1:
         s.pattern = static_cast<int16_t>(s.pattern + 1);
         if (s.pattern > 4) s.pattern = 0;
         break;
-      case 60:
+      case KEY_F2:
         stepThreshold(s.opponentFlipThreshold);
         break;
-      case 61:
+      case KEY_F3:
         stepThreshold(s.emptyFlipThreshold);
         break;
-      case 62:
+      case KEY_F4:
         stepThreshold(s.selfFlipThreshold);
         break;
-      case 63:
+      case KEY_F5:
         stepSquareValue(s.edgeValue);
         break;
-      case 64:
+      case KEY_F6:
         stepSquareValue(s.cornerValue);
         break;
-      case 45:
+      case '-':
         if (s.boardColumns > 4) {
           s.boardColumns = static_cast<int16_t>(s.boardColumns - 1);
           s.boardRows = s.boardColumns;
         }
         break;
-      case 43:
+      case '+':
         if (s.boardColumns < 19) {
           s.boardColumns = static_cast<int16_t>(s.boardColumns + 1);
           s.boardRows = s.boardColumns;
         }
         break;
-      case 68:
+      case KEY_F10:
         showHelpPages();
         buildMenuScreen();
         reprint = false;
@@ -171,7 +174,7 @@ void titleMenu() {
         break;
     }
     if (reprint) printSettingsLine();
-    if (key == 32 || key == 27) {
+    if (key == KEY_SPACE || key == KEY_ESC) {
       wipeMenuArea();
       delayTicks(10);
       setCellGeometry(0);

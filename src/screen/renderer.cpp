@@ -1,6 +1,6 @@
 #include "screen/renderer.h"
 
-#include "devices/timer.h"
+#include "devices/retrace.h"
 #include "pc/machine.h"
 #include "rules/board.h"
 #include "rules/random.h"

@@ -8,7 +8,8 @@
 
 #include "computer/computerTurn.h"
 #include "computer/moveChoice.h"
-#include "devices/timer.h"
+#include "devices/retrace.h"
+#include "devices/speaker.h"
 #include "hosts/headless/virtualHost.h"
 #include "pc/host.h"
 #include "rules/board.h"
@@ -37,7 +38,8 @@ class ComputerTest : public ::testing::Test {
     resetRandom();
     resetRendererState();
     resetVideoState();
-    resetTimerState();
+    resetRetraceState();
+    resetSpeakerState();
     pc::resetMachineState();
   }
 

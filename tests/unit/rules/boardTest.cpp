@@ -122,6 +122,12 @@ TEST_F(BoardTest, CheckBoardNamesTheFirstFault) {
       {"stride", [] { rowStride = 9; }, "rowStride is not boardColumns + 2: 9"},
       {"rows", [] { gameSettings.boardRows = 7; }, "boardRows differs from boardColumns: 7"},
       {"side", [] { sideToMove = 0; }, "sideToMove is no side: 0"},
+      {"no play level", [] { gameSettings.iqLevel = 0; }, "iqLevel out of range: 0"},
+      {"play level above 2", [] { gameSettings.iqLevel = 3; }, "iqLevel out of range: 3"},
+      {"threshold below 2", [] { gameSettings.selfFlipThreshold = 1; },
+       "selfFlipThreshold out of range: 1"},
+      {"corner value above 9", [] { gameSettings.cornerValue = 10; },
+       "cornerValue out of range: 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -159,6 +159,30 @@ TEST_F(SpeakerSynth, HighTonesDoNotAlias) {
   EXPECT_LT(20 * std::log10(alias5 / fundamental), -30.0);
 }
 
+// With an odd divisor the timer's output stays high one clock longer than
+// low, so a tone of whole periods leaves as much sound above zero as one clock
+// at full volume for each period; the band-limited edges keep that area.
+// Swapped halves would leave the same area below zero.
+TEST_F(SpeakerSynth, OddDivisorsSoundLongerHighThanLow) {
+  struct Case {
+    uint16_t divisor;
+    double clocksAboveZero;  // per period
+  };
+  const Case cases[] = {{1331, 1.0}, {101, 1.0}, {1332, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.divisor);
+    desktop::startSpeakerSynth(RATE, 0, VOLUME);
+    const int periods = 1000;
+    event(977, c.divisor, true);
+    event(977 + int64_t{periods} * c.divisor, c.divisor, false);
+    const std::vector<float> s = render(sampleAt(977 + int64_t{periods} * c.divisor) + 10);
+    double area = 0.0;  // in samples at full volume
+    for (float v : s) area += v / VOLUME;
+    const double expected = periods * c.clocksAboveZero * RATE / pc::CLOCK_HZ;
+    EXPECT_NEAR(area, expected, 0.5);
+  }
+}
+
 // Rendering in pieces of any size gives the same samples as in one piece, so
 // an edge on a piece's border shapes both sides of it.
 TEST_F(SpeakerSynth, PiecesJoinSeamlessly) {
