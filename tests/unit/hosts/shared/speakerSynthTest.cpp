@@ -171,7 +171,7 @@ TEST_F(SpeakerSynth, OddDivisorsSoundLongerHighThanLow) {
   const Case cases[] = {{1331, 1.0}, {101, 1.0}, {1332, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.divisor);
-    desktop::startSpeakerSynth(RATE, 0, VOLUME);
+    hosts::startSpeakerSynth(RATE, 0, VOLUME);
     const int periods = 1000;
     event(977, c.divisor, true);
     event(977 + int64_t{periods} * c.divisor, c.divisor, false);
