@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopHost.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "hosts/shared/stateLine.h"
@@ -40,17 +39,14 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// A recording may come from anyone: it is read as the untrusted file it is.
 bool readReplay(const std::string& path, hosts::Script& script, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
+  std::string text;
+  if (!hosts::readWholeFile(path, hosts::MAX_INPUT_FILE_BYTES, text, error)) return false;
   hosts::ScriptError scriptError;
-  if (!hosts::parseScript(text.str(), script, scriptError)) {
-    error = path + ": line " + std::to_string(scriptError.line) + ": " + scriptError.message;
+  if (!hosts::parseScript(text, script, scriptError)) {
+    error = hosts::printable(path) + ": line " + std::to_string(scriptError.line) + ": " +
+            scriptError.message;
     return false;
   }
   return true;
@@ -121,7 +117,8 @@ int main(int argc, char** argv) {
   if (!replayPath.empty()) {
     hosts::ScriptError error;
     if (!host.replay(replay, error))
-      return fail(replayPath + ": line " + std::to_string(error.line) + ": " + error.message);
+      return fail(hosts::printable(replayPath) + ": line " + std::to_string(error.line) + ": " +
+                  error.message);
     host.replayName = replayPath;
   }
   hosts::SessionRecorder recorder;

@@ -1,0 +1,30 @@
+// Files the programs read and write, handled as a careful program handles
+// them: what is read may come from anyone (a script, a recording sent with a
+// bug report) and is refused cleanly when it is not a sane file; what is
+// written replaces the old file whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hosts {
+
+// The largest script or recording read: far beyond any session, small
+// enough that a device without end is never read without end.
+constexpr size_t MAX_INPUT_FILE_BYTES = 64u << 20;
+
+// Reads a whole regular file of at most `limit` bytes; false with the reason
+// (the system's, or what is wrong with the file) in `error`.
+bool readWholeFile(const std::string& path, size_t limit, std::string& text, std::string& error);
+
+// Writes `size` bytes to a temporary file beside `path`, then gives it the
+// name: a failed write leaves the old file as it was and no partial file.
+bool writeFileAtomically(const std::string& path, const void* data, size_t size,
+                         std::string& error);
+
+// `text` as it may be quoted in a message: control characters and bytes
+// outside printable ASCII escaped, cut to about `limit` characters.
+std::string printable(std::string_view text, size_t limit = 60);
+
+}  // namespace hosts
