@@ -20,6 +20,7 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 xvfbPid=''
 gamePid=''
+options=()
 cleanup() {
   [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
   [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
@@ -59,7 +60,7 @@ start() {
   local asan=${ASAN_OPTIONS:-}
   [ -n "${2:-}" ] && asan="$asan${asan:+:}detect_leaks=0"
   ASAN_OPTIONS=$asan SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" SDL_DISKAUDIODELAY=11 \
-    SDL_RENDER_DRIVER=${2:-} "$korvelan" >"$1.out" 2>"$1.err" &
+    SDL_RENDER_DRIVER=${2:-} "$korvelan" ${options[@]+"${options[@]}"} >"$1.out" 2>"$1.err" &
   gamePid=$!
   window=
   for _ in $(seq 100); do
@@ -180,6 +181,68 @@ sleep 0.5
 check board-cga-wide cga/board
 key ctrl+c
 ended "Ctrl-C"
+
+# A session played at real speed with real keys and clicks, recorded: a few
+# menu changes, a 4 x 4 game with a move by mouse and the rest by the
+# demonstration, to its verdict. Replayed headless it ends in the state the
+# window had and on the window's last picture, and twice the same way; replayed
+# in the window it reaches the same state again.
+echo "== a recorded session, replayed"
+xdotool mousemove 0 0
+options=(--record "$work/session.rec")
+start record
+sleep 1.2
+key e
+sleep 1.2
+key minus minus minus minus F2
+sleep 0.6
+key space
+sleep 1
+windowPoint 200 150 350
+xdotool mousemove --window "$window" $pointX $pointY
+sleep 0.2
+xdotool click 1
+sleep 1.5
+key a
+sleep 9
+"$grab" "$window" record-last.png || fail "cannot take the recorded window's picture"
+"$close" "$window" || fail "cannot ask the window to close"
+ended "closing the recorded window"
+options=()
+[ -s session.rec ] || fail "no recording was written"
+grep -q ' check {' session.rec || fail "the recording has no state check"
+echo "recording: $(wc -l <session.rec) lines, $(wc -c <session.rec) bytes"
+# The same recording with pictures taken through its last second (after its
+# last input), as the window's picture was taken a moment before it closed.
+awk '/^@[0-9]+ check /{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse)/{last=substr($1,2)+0} {print}' \
+  session.rec >session-shot.rec
+for run in 1 2; do
+  rm -rf last
+  "$headless" --speaker-log "replay$run.log" session-shot.rec >"replay$run.out" 2>"replay$run.err" ||
+    { cat "replay$run.err"; fail "the headless replay did not reach the recorded state"; }
+  mv last "last$run"
+done
+diff -r last1 last2 >/dev/null && cmp -s replay1.log replay2.log ||
+  fail "two headless replays of one recording differ"
+"$compare" record-last.png last1/*.png >record-last.compare || {
+  cat record-last.compare
+  fail "the headless replay does not end on the window's last picture"
+}
+cat record-last.compare
+options=(--replay "$work/session.rec")
+start replay
+for _ in $(seq 60); do
+  grep -q 'the replay reached\|took another course' replay.err && break
+  sleep 0.5
+done
+"$close" "$window" || fail "cannot ask the replaying window to close"
+ended "closing the replaying window"
+options=()
+grep -q 'the replay reached the recorded state' replay.err || {
+  cat replay.err
+  fail "the window's replay did not reach the recorded state"
+}
+echo "the window's replay reached the recorded state"
 
 echo "== SIGTERM"
 start term

@@ -24,15 +24,16 @@ using hosts::CLOCKS_PER_MILLISECOND;
 // during a tone (a card 7% fast gains 14 ms over the fanfare).
 constexpr int64_t DELAY_BEYOND_BLOCK = 28 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t ROOM_AHEAD = 16 * CLOCKS_PER_MILLISECOND;
-// The card's clock is followed by moving the sound's time line a few clock
-// periods a block, a rate change of at most 0.05%, which no ear hears and no
-// tone's pitch shows. In silence the line is put back in place at once; only
-// a line that has run out of room (a stalled machine) jumps during a tone.
+// The card's clock is followed by changes of the sound's pace of at most
+// 0.05%, which no ear hears and no tone's pitch shows, taking out a
+// millisecond of drift in about two seconds. In silence the line is put back
+// in place at once; only a line that has run out of room (a stalled machine)
+// jumps during a tone.
 constexpr int64_t SILENT_SETTLE = CLOCKS_PER_MILLISECOND / 2;
-constexpr int64_t SLEW_PARTS = 2000;  // the line moves by at most a block's 1/2000th
+constexpr int64_t MOST_PACE = 500;  // parts per million
+constexpr int64_t PACE_PER_CLOCK_OF_DRIFT = 1;
 
 int64_t soundDelay = DELAY_BEYOND_BLOCK;
-int64_t blockClocks = 0;
 int sampleRate = 48000;
 SDL_AudioDeviceID device = 0;
 bool muted = false;
@@ -46,10 +47,9 @@ void fill(void*, Uint8* stream, int length) {
     if (drift > SILENT_SETTLE || drift < -SILENT_SETTLE) hosts::moveSpeakerSynth(target);
   } else if (drift > ROOM_AHEAD || drift < -soundDelay) {
     hosts::moveSpeakerSynth(target);
-  } else {
-    const int64_t most = std::max<int64_t>(1, blockClocks / SLEW_PARTS);
-    hosts::moveSpeakerSynth(hosts::speakerSynthClock() + std::clamp(-drift, -most, most));
   }
+  const int64_t pace = std::clamp(-drift * PACE_PER_CLOCK_OF_DRIFT, -MOST_PACE, MOST_PACE);
+  hosts::setSpeakerSynthPace(hosts::speakerSynthBusy() ? static_cast<int>(pace) : 0);
   hosts::renderSpeaker(out, count);
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));
 }
@@ -93,8 +93,7 @@ void openSpeakerOutput() {
     std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
     return;
   }
-  blockClocks = int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
-  soundDelay = DELAY_BEYOND_BLOCK + blockClocks;
+  soundDelay = DELAY_BEYOND_BLOCK + int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
   sampleRate = obtained.freq;
 }
 

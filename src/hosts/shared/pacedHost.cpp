@@ -27,6 +27,7 @@ void PacedHost::start() {
   startRealClock(pc::now());
   nextPump_ = pc::now();
   presentedFrame_ = -1;
+  waitedFrame_ = -1;
 }
 
 void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
@@ -98,12 +99,14 @@ void PacedHost::keepUp(int64_t real, int64_t due) {
 }
 
 // One picture a frame, out as soon as the program waits after drawing (what
-// it draws in a retrace shows in that same frame, as on a CRT); while it
-// computes without waiting, at most a frame late.
+// it draws in a retrace shows in that same frame, as on a CRT). A program that
+// has not waited since the frame before last (a long computation, a page of
+// text) shows what it has so far.
 void PacedHost::presentIfDue(bool waiting) {
   const int64_t frame = pc::frameNumber(pc::now());
+  if (waiting) waitedFrame_ = frame;
   if (frame == presentedFrame_) return;
-  if (!waiting && frame < presentedFrame_ + 2) return;
+  if (!waiting && frame < waitedFrame_ + 2) return;
   if (!pc::frameChanged() && !pictureWanted()) return;
   presentedFrame_ = frame;
   present();
@@ -112,7 +115,7 @@ void PacedHost::presentIfDue(bool waiting) {
 // The machine is ahead of the real clock: it waits, and what arrives
 // meanwhile enters at this boundary.
 void PacedHost::waitFor(int64_t clock) {
-  presentIfDue(true);
+  presentIfDue(false);
   while (realClock() < clock) {
     if (waitForWorld(clock)) pumpEvents();
   }

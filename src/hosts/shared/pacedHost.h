@@ -68,6 +68,7 @@ class PacedHost : public pc::Host {
   int replayInputs_ = 0;
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
+  int64_t waitedFrame_ = -1;  // the last frame in which the program waited
 };
 
 }  // namespace hosts

@@ -12,6 +12,10 @@ constexpr int QUEUE_SIZE = 1024;
 constexpr int64_t SMALLEST_AUDIBLE_DIVISOR = 75;
 
 int sampleRate = 48000;
+// The time line's pace, in thousandths of a sample a machine second: the
+// sample rate itself, less what a faster running line takes off.
+constexpr int64_t RATE_UNITS = 1000;
+int64_t scaledRate = 48000 * RATE_UNITS;
 int64_t originClock = 0;
 // The sample being finished next; the one before it is held back and is the
 // next to go out.
@@ -36,17 +40,19 @@ int64_t halfPeriod(bool high) {
   return high ? (divisor + 1) / 2 : divisor / 2;
 }
 
-// Machine time `clock` on the sample line, as a numerator over CLOCK_HZ.
+constexpr int64_t SCALED_CLOCK_HZ = pc::CLOCK_HZ * RATE_UNITS;
+
+// Machine time `clock` on the sample line, as a numerator over SCALED_CLOCK_HZ.
 int64_t sampleNumerator(int64_t clock) {
-  return (clock - originClock) * sampleRate;
+  return (clock - originClock) * scaledRate;
 }
 
 // A jump of `height` at machine time `clock`, which lies after the held
 // sample and no later than the one being finished. The polynomial
 // band-limited step spreads it over the two.
 void step(int64_t clock, float height, float& correction) {
-  const int64_t after = sampleIndex * pc::CLOCK_HZ - sampleNumerator(clock);
-  double t = static_cast<double>(after) / static_cast<double>(pc::CLOCK_HZ);
+  const int64_t after = sampleIndex * SCALED_CLOCK_HZ - sampleNumerator(clock);
+  double t = static_cast<double>(after) / static_cast<double>(SCALED_CLOCK_HZ);
   t = std::clamp(t, 0.0, 0.999999);
   heldSample += height * static_cast<float>(t * t / 2.0);
   correction -= height * static_cast<float>((1.0 - t) * (1.0 - t) / 2.0);
@@ -56,7 +62,7 @@ void step(int64_t clock, float height, float& correction) {
 // A change that arrives too late for its own time sounds at the earliest time
 // still open.
 int64_t openClock(int64_t clock) {
-  const int64_t earliest = originClock + ((sampleIndex - 1) * pc::CLOCK_HZ) / sampleRate + 1;
+  const int64_t earliest = originClock + ((sampleIndex - 1) * SCALED_CLOCK_HZ) / scaledRate + 1;
   return std::max(clock, earliest);
 }
 
@@ -83,6 +89,7 @@ void apply(const pc::SpeakerEvent& event, float& correction) {
 void startSpeakerSynth(int rate, int64_t origin, float volume) {
   resetSpeakerSynthState();
   sampleRate = rate;
+  scaledRate = rate * RATE_UNITS;
   originClock = origin;
   amplitude = volume;
 }
@@ -97,7 +104,7 @@ bool queueSpeakerEvent(const pc::SpeakerEvent& event) {
 void renderSpeaker(float* out, int count) {
   for (int i = 0; i < count; ++i) {
     float correction = 0.0f;
-    const int64_t limit = sampleIndex * pc::CLOCK_HZ;
+    const int64_t limit = sampleIndex * SCALED_CLOCK_HZ;
     for (;;) {
       const bool eventDue = queueCount > 0 && sampleNumerator(queue[queueHead].clock) <= limit;
       const bool edgeDue = oscillating && sampleNumerator(nextEdgeClock) <= limit;
@@ -120,7 +127,7 @@ void renderSpeaker(float* out, int count) {
 }
 
 int64_t speakerSynthClock() {
-  return originClock + ((sampleIndex - 1) * pc::CLOCK_HZ) / sampleRate;
+  return originClock + ((sampleIndex - 1) * SCALED_CLOCK_HZ) / scaledRate;
 }
 
 bool speakerSynthBusy() {
@@ -132,8 +139,14 @@ void moveSpeakerSynth(int64_t clock) {
   sampleIndex = 1;
 }
 
+void setSpeakerSynthPace(int partsPerMillion) {
+  moveSpeakerSynth(speakerSynthClock());
+  scaledRate = sampleRate * RATE_UNITS - int64_t{sampleRate} * partsPerMillion / 1000;
+}
+
 void resetSpeakerSynthState() {
   sampleRate = 48000;
+  scaledRate = 48000 * RATE_UNITS;
   originClock = 0;
   sampleIndex = 1;
   amplitude = DEFAULT_VOLUME;

@@ -28,6 +28,10 @@ bool speakerSynthBusy();
 // sound's delay behind the machine when the audio device's clock drifts;
 // while not busy no tone changes its length.
 void moveSpeakerSynth(int64_t clock);
+// From the next sample on, the time line runs `partsPerMillion` faster than
+// the sample rate says (slower when negative), so that it can follow a sound
+// card whose clock drifts by changes of pace too small to hear.
+void setSpeakerSynthPace(int partsPerMillion);
 void resetSpeakerSynthState();
 
 }  // namespace hosts

@@ -161,6 +161,18 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
       {"10 vram   \n", 1, "vram: missing file name"},
       {"10 state now\n", 1, "state: takes no argument"},
       {"10 end\n\n20 key a\n", 3, "nothing may follow 'end'"},
+      {"@12 key a\n@11 key b\n", 2, "time goes backwards: '@11' after @12"},
+      {"@ key a\n", 1, "bad time '@'"},
+      {"@1x key a\n", 1, "bad time '@1x'"},
+      {"10 key 4h:10h\n", 1, "unknown key name '4h:10h'"},
+      {"10 key 4Gh:10h\n", 1, "unknown key name '4Gh:10h'"},
+      {"10 check\n", 1, "check: missing the state"},
+      {"retrace maybe\n", 1, "retrace: 'maybe' is not on or off"},
+      {"mouse off\nmouse on\n", 2, "mouse given twice"},
+      {"time-of-day 24:00:00\n", 1, "time-of-day takes HH:MM:SS or @clock"},
+      {"time-of-day @103090749440\n", 1, "time-of-day takes"},
+      {"time-of-day 1:00:00\n", 1, "time-of-day takes"},
+      {"10 key a\nretrace off\n", 2, "header line 'retrace' after the first timed line"},
   };
   for (const ErrorCase& c : cases) {
     Script script;
@@ -170,6 +182,65 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
     EXPECT_NE(error.message.find(c.message), std::string::npos)
         << c.text << " gave: " << error.message;
   }
+}
+
+// A recording: the machine's power-on conditions, then lines at exact clock
+// periods, keys as they stood, and the state check at the end.
+TEST(Script, ReadsARecording) {
+  const char* text =
+      "# recorded\n"
+      "time-of-day @51539607552\n"
+      "retrace off\n"
+      "mouse on\n"
+      "@1 mouse 320 100 0\n"
+      "@42268 key e 40h:10h\n"
+      "+1 key a\n"
+      "@42268000 check {\"timeMs\":1}\n"
+      "@42268000 end\n";
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(parseScript(text, script, error)) << error.line << ": " << error.message;
+  EXPECT_EQ(script.powerOn.timeOfDayClocks, 51539607552);
+  EXPECT_EQ(script.powerOn.retrace, 0);
+  EXPECT_EQ(script.powerOn.mouse, 1);
+  ASSERT_EQ(script.steps.size(), 5u);
+  EXPECT_EQ(script.steps[0].clock, 1);
+  EXPECT_EQ(script.steps[1].clock, 42268);
+  EXPECT_EQ(script.steps[1].keys, (std::vector<KeyCode>{{'e', 0x12}, {'@', 0x10}}));
+  // A relative time after an exact one counts from that time's microsecond.
+  EXPECT_EQ(
+      script.steps[2].clock,
+      clockOfMicroseconds((42268 * int64_t{1000000} + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ + 1000));
+  EXPECT_EQ(script.steps[3].kind, StepKind::Check);
+  EXPECT_EQ(script.steps[3].file, "{\"timeMs\":1}");
+
+  ASSERT_TRUE(parseScript("time-of-day 23:59:59\n", script, error)) << error.message;
+  EXPECT_EQ(script.powerOn.timeOfDayClocks, clocksOfTimeOfDay(86399));
+  EXPECT_LT(clocksOfTimeOfDay(86399), pc::TICKS_PER_DAY * pc::TICK_CLOCKS);
+  EXPECT_EQ(script.powerOn.retrace, -1);
+}
+
+// Every key the keyboard can give is written with a name that reads back as
+// exactly that key, with NumLock either way.
+TEST(KeyNames, EveryKeyIsWrittenAsANameThatReadsBack) {
+  for (bool numLock : {true, false}) {
+    for (int character = 0; character < 256; ++character) {
+      for (int scanCode :
+           {0x00, 0x01, 0x0F, 0x10, 0x1C, 0x1E, 0x39, 0x3B, 0x47, 0x4C, 0x53, 0x68, 0x71, 0x84}) {
+        const KeyCode key{static_cast<uint8_t>(character), static_cast<uint8_t>(scanCode)};
+        const std::string name = keyWord(key, numLock);
+        KeyCode read;
+        ASSERT_EQ(keyForName(name, numLock, read), 1) << name;
+        EXPECT_EQ(read, key) << name;
+      }
+    }
+  }
+  EXPECT_EQ(keyWord({'a', 0x1E}, true), "a");
+  EXPECT_EQ(keyWord({13, 0x1C}, true), "enter");
+  EXPECT_EQ(keyWord({0, 0x3B}, true), "f1");
+  EXPECT_EQ(keyWord({'8', 0x48}, true), "kp8");
+  EXPECT_EQ(keyWord({0, 0x48}, false), "up");
+  EXPECT_EQ(keyWord({'@', 0x10}, true), "40h:10h");
 }
 
 TEST(Script, MillisecondsPrintWithThreeDecimals) {
