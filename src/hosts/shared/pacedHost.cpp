@@ -28,6 +28,7 @@ void PacedHost::start() {
   nextPump_ = pc::now();
   presentedFrame_ = -1;
   waitedFrame_ = -1;
+  nextPresent_ = 0;
 }
 
 void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
@@ -108,8 +109,15 @@ void PacedHost::presentIfDue(bool waiting) {
   if (frame == presentedFrame_) return;
   if (!waiting && frame < waitedFrame_ + 2) return;
   if (!pc::frameChanged() && !pictureWanted()) return;
+  // Showing a picture may never take more than half the real time, or a slow
+  // display (software scaling of a large window, a build with the checkers)
+  // would hold the machine back; pictures are then left out instead.
+  const int64_t start = realClock();
+  if (start < nextPresent_) return;
   presentedFrame_ = frame;
   present();
+  const int64_t end = realClock();
+  nextPresent_ = end + (end - start);
 }
 
 // The machine is ahead of the real clock: it waits, and what arrives

@@ -69,6 +69,7 @@ class PacedHost : public pc::Host {
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited
+  int64_t nextPresent_ = 0;   // real clock before which no picture goes out
 };
 
 }  // namespace hosts
