@@ -4,6 +4,7 @@
 #include "devices/retrace.h"
 #include "devices/tunes.h"
 #include "rules/board.h"
+#include "rules/boardCheck.h"
 #include "rules/moveRule.h"
 #include "screen/renderer.h"
 #include "screen/video.h"
@@ -41,6 +42,7 @@ void computerTurn() {
   chooseComputerMove();
   if (bestColumn > 0 && bestRow > 0) {
     tryMove(bestColumn, bestRow, sideToMove, 1);
+    boardChanged();
     flashMove();
     // Only now do the captured, claimed and self-flipped squares appear.
     redrawBlock(bestColumn, bestRow);

@@ -9,6 +9,7 @@
 #include "flow/helpPages.h"
 #include "flow/statusPanel.h"
 #include "rules/board.h"
+#include "rules/boardCheck.h"
 #include "rules/moveRule.h"
 #include "screen/renderer.h"
 #include "screen/video.h"
@@ -31,6 +32,7 @@ void startGame() {
   cursorColumn = startCursor;
   cursorRow = startCursor;
   sideToMove = WHITE;
+  boardChanged();
   enterGraphicsMode();
   redrawBoard();
   gameSettings.twoPlayerMode = 0;
@@ -102,6 +104,7 @@ void stepCursor(int16_t direction) {
 // An illegal placement changes nothing and says nothing.
 void placeStone() {
   if (tryMove(cursorColumn, cursorRow, sideToMove, 1) == 0) return;
+  boardChanged();
   redrawBlock(cursorColumn, cursorRow);
   sideToMove = otherSide(sideToMove);
   drawStatusPanel();

@@ -114,3 +114,9 @@ const char* checkBoard() {
   if (computedBlack != black) return fault("computeScores gives Black", computedBlack);
   return nullptr;
 }
+
+void (*boardChangeHook)() = nullptr;
+
+void boardChanged() {
+  if (boardChangeHook != nullptr) boardChangeHook();
+}

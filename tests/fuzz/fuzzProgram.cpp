@@ -9,14 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "flow/programFlow.h"
 #include "hosts/headless/virtualHost.h"
 #include "pc/host.h"
-#include "rules/board.h"
 #include "rules/boardCheck.h"
-#include "rules/moveRule.h"
 
 namespace {
 
@@ -41,40 +38,22 @@ constexpr int KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
 
 constexpr int64_t MS = pc::CLOCK_HZ / 1000;
 
-int16_t lastCells[GRID_SIZE];
-
-// Checks the board whenever it differs from what the last request saw. Every
-// change of the board is complete before the program's next request (neither
-// set-up nor a move asks anything of the machine), so the board is whole here.
-class CheckingHost : public headless::VirtualHost {
- public:
-  void request(int64_t clocks) override {
-    VirtualHost::request(clocks);
-    if (std::memcmp(lastCells, cells, sizeof cells) == 0) return;
-    std::memcpy(lastCells, cells, sizeof cells);
-    // The program brings the totals up to date before it shows them; recount
-    // here for the check and leave the program's own values as they were.
-    const int16_t white = whiteScore;
-    const int16_t black = blackScore;
-    computeScores();
-    const char* fault = checkBoard();
-    whiteScore = white;
-    blackScore = black;
-    if (fault != nullptr) {
-      std::fprintf(stderr, "board fault: %s\n", fault);
-      std::abort();
-    }
+// The game hands over the board after every set-up and every move played.
+void checkBoardOrStop() {
+  if (const char* fault = checkBoard()) {
+    std::fprintf(stderr, "board fault: %s\n", fault);
+    std::abort();
   }
-};
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   resetProgramState();
-  std::memcpy(lastCells, cells, sizeof cells);
+  boardChangeHook = checkBoardOrStop;
 
-  CheckingHost host;
+  headless::VirtualHost host;
   pc::MachineConfig config;
   config.timeOfDayClocks = 12 * 3600 * pc::CLOCK_HZ;
   config.retracePresent = (data[0] & 4) == 0;

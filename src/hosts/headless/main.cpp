@@ -1,22 +1,22 @@
 // korvelan-headless: the whole program on the headless host, driven by a
 // script of timed keys and mouse moves, with dumps of the screen, the state
 // and the speaker.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <set>
 #include <string>
 
-#include "devices/input.h"
-#include "flow/gameLoop.h"
 #include "flow/programFlow.h"
 #include "hosts/headless/runner.h"
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
-#include "rules/board.h"
-#include "rules/moveRule.h"
-#include "screen/video.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ constexpr const char* USAGE =
     "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off\n"
     "  --time-of-day HH:MM:SS the clock at power-on (default 12:00:00)\n"
     "  --no-retrace           a display whose retrace bit never changes\n"
-    "  --no-mouse             no mouse driver loaded\n";
+    "  --no-mouse             no mouse driver loaded\n"
+    "  --check-board          check the board after every set-up and move; a fault ends the "
+    "run\n";
 
 constexpr int DEFAULT_TIME_OF_DAY = 12 * 3600;  // noon: no run of a few hours meets midnight
 
@@ -35,18 +37,40 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// Why the speaker log could not be written where it is asked for, found
+// before the run rather than after it; empty when it can be.
+std::string speakerLogProblem(const std::string& path) {
+  const std::string name = "--speaker-log " + hosts::printable(path);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return name + ": it is a directory";
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+    return name + ": cannot write in its folder: " + std::strerror(errno);
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(USAGE, stderr);
+    return 1;
+  }
   pc::MachineConfig config;
   int timeOfDay = -1;
   bool retraceGiven = false;
   bool mouseGiven = false;
+  bool checkBoard = false;
   std::string speakerLog;
   std::string outDirectory = ".";
   const char* scriptPath = nullptr;
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    const bool isOption = option.size() > 1 && option[0] == '-';
+    if (isOption && !given.insert(option).second)
+      return fail(hosts::printable(option) + " given twice");
     const bool hasValue = i + 1 < argc;
     if (option == "--help") {
       std::fputs(USAGE, stdout);
@@ -57,38 +81,47 @@ int main(int argc, char** argv) {
     } else if (option == "--no-mouse") {
       config.mousePresent = false;
       mouseGiven = true;
+    } else if (option == "--check-board") {
+      checkBoard = true;
     } else if (option == "--speaker-log" || option == "--out" || option == "--time-of-day") {
-      if (!hasValue) return fail(option + " needs a value\n" + USAGE);
+      if (!hasValue) return fail(option + " needs a value");
       const char* value = argv[++i];
       if (option == "--speaker-log") speakerLog = value;
       if (option == "--out") outDirectory = value;
       if (option == "--time-of-day" && !hosts::parseTimeOfDay(value, timeOfDay))
         return fail("--time-of-day takes HH:MM:SS from 00:00:00 to 23:59:59, not '" +
-                    std::string(value) + "'");
-    } else if (option.size() > 1 && option[0] == '-') {
-      return fail("unknown option " + option + "\n" + USAGE);
+                    hosts::printable(value) + "'");
+    } else if (isOption) {
+      return fail("unknown option " + hosts::printable(option) +
+                  " (korvelan-headless --help lists them)");
     } else if (scriptPath != nullptr) {
-      return fail("one script only, not also " + option);
+      return fail("one script only, not also " + hosts::printable(option));
     } else {
       scriptPath = argv[i];
     }
   }
-  if (scriptPath == nullptr) return fail(std::string("no script given\n") + USAGE);
+  if (scriptPath == nullptr) return fail("no script given (korvelan-headless --help)");
+  if (!speakerLog.empty()) {
+    const std::string problem = speakerLogProblem(speakerLog);
+    if (!problem.empty()) return fail(problem);
+  }
 
-  std::ifstream file(scriptPath, std::ios::binary);
-  if (!file) return fail(std::string("cannot read ") + scriptPath);
-  std::stringstream text;
-  text << file.rdbuf();
+  // A script may be a recording that came with a bug report: it is read as
+  // the untrusted file it is.
+  std::string text;
+  std::string readError;
+  if (!hosts::readWholeFile(scriptPath, hosts::MAX_INPUT_FILE_BYTES, text, readError))
+    return fail(readError);
   hosts::Script script;
   hosts::ScriptError error;
-  if (!hosts::parseScript(text.str(), script, error))
-    return fail(std::string(scriptPath) + ": line " + std::to_string(error.line) + ": " +
-                error.message);
+  const std::string scriptName = hosts::printable(scriptPath);
+  if (!hosts::parseScript(text, script, error))
+    return fail(scriptName + ": line " + std::to_string(error.line) + ": " + error.message);
   // A recording says how its machine was switched on; the options may not say otherwise.
   const hosts::PowerOn& header = script.powerOn;
   if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) || (header.retrace >= 0 && retraceGiven) ||
       (header.mouse >= 0 && mouseGiven))
-    return fail(std::string(scriptPath) +
+    return fail(scriptName +
                 ": its header says how the machine is switched on; leave out the option");
   config.timeOfDayClocks =
       header.timeOfDayClocks >= 0
@@ -101,6 +134,7 @@ int main(int argc, char** argv) {
   headless::RunOutputs outputs;
   outputs.directory = outDirectory;
   headless::scheduleScript(host, script, outputs);
+  if (checkBoard) headless::checkBoardDuringRun(&outputs);
 
   pc::powerOn(host, config);
   resetProgramState();
@@ -113,8 +147,9 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff&) {
   }
 
-  if (!speakerLog.empty() && !headless::writeSpeakerLog(speakerLog, host.speakerEvents))
-    return fail("cannot write " + speakerLog);
+  std::string writeError;
+  if (!speakerLog.empty() && !headless::writeSpeakerLog(speakerLog, host.speakerEvents, writeError))
+    return fail(writeError);
   if (!outputs.failure.empty()) return fail(outputs.failure);
   return 0;
 }

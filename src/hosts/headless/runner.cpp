@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
 #include "hosts/shared/stateLine.h"
+#include "rules/boardCheck.h"
 
 namespace headless {
 
@@ -20,36 +22,45 @@ std::string outputPath(const RunOutputs& outputs, const std::string& file) {
   return path.is_absolute() ? file : (std::filesystem::path(outputs.directory) / path).string();
 }
 
-bool writeFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
-}
-
-bool dump(StepKind kind, const std::string& path) {
-  std::error_code ignored;
+// Writes one dump, made whole or not at all; false with the reason in `error`.
+bool dump(StepKind kind, const std::string& path, std::string& error) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  std::error_code made;
+  if (!parent.empty()) std::filesystem::create_directories(parent, made);
+  if (made) {
+    error = "cannot make the folder " + hosts::printable(parent.string()) + ": " + made.message();
+    return false;
+  }
   switch (kind) {
     case StepKind::Shot: {
       static pc::Frame frame;
       pc::renderFrame(frame);
-      return hosts::writePngFile(path, frame);
+      return hosts::writePngFile(path, frame, error);
     }
     case StepKind::Text: {
       static char text[TEXT_CAPACITY];
       int length = pc::screenText(text, TEXT_CAPACITY - 1);
       // A text file ends with a line end, so the dump reads and diffs like any other.
       if (length == 0 || text[length - 1] != '\n') text[length++] = '\n';
-      return writeFile(path, text, static_cast<size_t>(length));
+      return hosts::writeFileAtomically(path, text, static_cast<size_t>(length), error);
     }
     default: {
       static uint8_t memory[VIDEO_CAPACITY];
       const int size = pc::videoMemory(memory, VIDEO_CAPACITY);
-      return writeFile(path, memory, static_cast<size_t>(size));
+      return hosts::writeFileAtomically(path, memory, static_cast<size_t>(size), error);
     }
   }
+}
+
+// Where a board fault is reported while checkBoardDuringRun is in force.
+RunOutputs* boardOutputs = nullptr;
+
+void stopAtBoardFault() {
+  const char* fault = checkBoard();
+  if (fault == nullptr) return;
+  boardOutputs->failure =
+      "board fault at " + hosts::millisecondsText(pc::now()) + " ms: " + std::string(fault);
+  throw pc::PowerOff{};
 }
 
 }  // namespace
@@ -71,8 +82,9 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
       case StepKind::Vram:
         host.at(step.clock, [&step, &outputs] {
           const std::string path = outputPath(outputs, step.file);
-          if (!dump(step.kind, path)) {
-            outputs.failure = "line " + std::to_string(step.line) + ": cannot write " + path;
+          std::string error;
+          if (!dump(step.kind, path, error)) {
+            outputs.failure = "line " + std::to_string(step.line) + ": " + error;
             throw pc::PowerOff{};
           }
         });
@@ -105,10 +117,16 @@ std::string speakerLogLine(const pc::SpeakerEvent& event) {
          (event.on ? " on" : " off");
 }
 
-bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events) {
+bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
+                     std::string& error) {
   std::string log;
   for (const pc::SpeakerEvent& event : events) log += speakerLogLine(event) + "\n";
-  return writeFile(path, log.data(), log.size());
+  return hosts::writeFileAtomically(path, log.data(), log.size(), error);
+}
+
+void checkBoardDuringRun(RunOutputs* outputs) {
+  boardOutputs = outputs;
+  boardChangeHook = outputs != nullptr ? stopAtBoardFault : nullptr;
 }
 
 }  // namespace headless

@@ -1,5 +1,6 @@
 // Runs a script on the headless host: its keys and mouse moves go into the
-// machine at their times, its dumps of the screen and the state come out.
+// machine at their times, its dumps of the screen and the state come out, and
+// on request the board is checked as the game goes.
 #pragma once
 
 #include <cstdio>
@@ -19,8 +20,8 @@ using hosts::StepKind;
 struct RunOutputs {
   std::string directory = ".";  // where the script's relative file names lead
   FILE* stateOut = stdout;      // one line for every `state`
-  // The first dump that could not be written, or the first check the run did
-  // not meet; the run is switched off there.
+  // The first dump that could not be written, the first check the run did
+  // not meet, or the first board fault; the run is switched off there.
   std::string failure;
 };
 
@@ -31,6 +32,13 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
 
 // "<ms, three decimals> <divisor> on|off".
 std::string speakerLogLine(const pc::SpeakerEvent& event);
-bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events);
+// Replaces the file whole or leaves it as it was; false with the reason in `error`.
+bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
+                     std::string& error);
+
+// Checks the board's invariants after every set-up and every move played;
+// the first fault goes into `outputs->failure` and switches the machine off.
+// nullptr stops the checks.
+void checkBoardDuringRun(RunOutputs* outputs);
 
 }  // namespace headless

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/shared/files.h"
+
 namespace hosts {
 
 namespace {
@@ -109,13 +111,6 @@ std::vector<uint8_t> encodeImage(int width, int height, uint8_t colourType, cons
   putChunk(out, "IDAT", packed.data(), packedSize);
   putChunk(out, "IEND", nullptr, 0);
   return out;
-}
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -241,12 +236,16 @@ bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& e
   return true;
 }
 
-bool writePngFile(const std::string& path, const pc::Frame& frame) {
-  return writeBytes(path, encodePng(frame));
+bool writePngFile(const std::string& path, const pc::Frame& frame, std::string& error) {
+  const std::vector<uint8_t> file = encodePng(frame);
+  return writeFileAtomically(path, file.data(), file.size(), error);
 }
 
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb) {
-  return width > 0 && height > 0 && writeBytes(path, encodePng(width, height, rgb));
+  if (width <= 0 || height <= 0) return false;
+  const std::vector<uint8_t> file = encodePng(width, height, rgb);
+  std::string error;
+  return writeFileAtomically(path, file.data(), file.size(), error);
 }
 
 bool readPngFile(const std::string& path, RgbImage& image, std::string& error) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "pc/host.h"
 
@@ -126,8 +127,10 @@ bool parseInteger(std::string_view text, int lowest, int highest, int& value) {
   return true;
 }
 
+// A word of the script as an error quotes it: cut short and with its control
+// characters escaped, so that a script cannot drive the terminal.
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + printable(text) + "'";
 }
 
 std::string microsecondsText(int64_t microseconds) {
@@ -346,6 +349,9 @@ bool parseScript(std::string_view text, Script& script, ScriptError& error) {
     error = {lineNumber, std::move(message)};
     return false;
   };
+  // Editors on some systems start a UTF-8 text with a byte-order mark.
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (startsWith(text, BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
   while (!text.empty()) {
     ++lineNumber;
     const size_t newline = text.find('\n');

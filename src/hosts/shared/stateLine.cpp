@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flow/gameState.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
 #include "pc/host.h"
 #include "rules/random.h"
@@ -66,8 +67,9 @@ std::string stateLine() {
   return line + "}";
 }
 
-std::string stateDifference(const std::string& recorded, const std::string& now) {
-  if (recorded == now) return "";
+namespace {
+
+std::string differenceOf(const std::string& recorded, const std::string& now) {
   const std::vector<Field> a = fieldsOf(recorded);
   const std::vector<Field> b = fieldsOf(now);
   for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
@@ -88,6 +90,15 @@ std::string stateDifference(const std::string& recorded, const std::string& now)
     return a[i].first + ": recorded " + a[i].second + ", now " + b[i].second;
   }
   return "the lines differ";
+}
+
+}  // namespace
+
+// The recorded line comes from a recording that may come from anyone: what
+// it contributes to the message is cut short and its control characters escaped.
+std::string stateDifference(const std::string& recorded, const std::string& now) {
+  if (recorded == now) return "";
+  return printable(differenceOf(recorded, now), 160);
 }
 
 }  // namespace hosts
