@@ -1,6 +1,6 @@
 # The Debian packages the build needs, and the check that they are there.
 PLAY_PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev zlib1g-dev libsdl2-dev"
-TEST_PACKAGES="$PLAY_PACKAGES python3 googletest clang libclang-rt-14-dev clang-format xvfb xdotool x11-utils"
+TEST_PACKAGES="$PLAY_PACKAGES python3 googletest clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils"
 
 need_packages() {
   local missing=()

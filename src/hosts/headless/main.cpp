@@ -40,13 +40,16 @@ int fail(const std::string& message) {
 // Why the speaker log could not be written where it is asked for, found
 // before the run rather than after it; empty when it can be.
 std::string speakerLogProblem(const std::string& path) {
-  const std::string name = "--speaker-log " + hosts::printable(path);
+  const std::string name = "--speaker-log " + hosts::printablePath(path);
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
     return name + ": it is a directory";
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
-    return name + ": cannot write in its folder: " + std::strerror(errno);
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  const char* folder = parent.empty() ? "." : parent.c_str();
+  const char* why = nullptr;
+  if (::stat(folder, &status) != 0 || ::access(folder, W_OK) != 0) why = std::strerror(errno);
+  if (why == nullptr && !S_ISDIR(status.st_mode)) why = std::strerror(ENOTDIR);
+  if (why != nullptr) return name + ": cannot write in its folder: " + why;
   return "";
 }
 
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
     return fail(readError);
   hosts::Script script;
   hosts::ScriptError error;
-  const std::string scriptName = hosts::printable(scriptPath);
+  const std::string scriptName = hosts::printablePath(scriptPath);
   if (!hosts::parseScript(text, script, error))
     return fail(scriptName + ": line " + std::to_string(error.line) + ": " + error.message);
   // A recording says how its machine was switched on; the options may not say otherwise.

@@ -28,7 +28,8 @@ bool dump(StepKind kind, const std::string& path, std::string& error) {
   std::error_code made;
   if (!parent.empty()) std::filesystem::create_directories(parent, made);
   if (made) {
-    error = "cannot make the folder " + hosts::printable(parent.string()) + ": " + made.message();
+    error =
+        "cannot make the folder " + hosts::printablePath(parent.string()) + ": " + made.message();
     return false;
   }
   switch (kind) {

@@ -16,17 +16,22 @@ std::string reason() {
   return std::strerror(errno);
 }
 
+std::string sizeText(size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 bool readWholeFile(const std::string& path, size_t limit, std::string& text, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read " + printable(path) + ": " + reason();
+    error = "cannot read " + printablePath(path) + ": " + reason();
     return false;
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    error = "cannot read " + printable(path) + ": " +
+    error = "cannot read " + printablePath(path) + ": " +
             (S_ISDIR(status.st_mode) ? std::string("it is a directory") : reason());
     ::close(fd);
     return false;
@@ -37,13 +42,13 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& text, std
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read " + printable(path) + ": " + reason();
+      error = "cannot read " + printablePath(path) + ": " + reason();
       ::close(fd);
       return false;
     }
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > limit) {
-      error = printable(path) + " is larger than " + std::to_string(limit >> 20) + " MB";
+      error = printablePath(path) + " is larger than " + sizeText(limit);
       ::close(fd);
       return false;
     }
@@ -58,7 +63,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot write " + printable(path) + ": " + reason();
+    error = "cannot write " + printablePath(path) + ": " + reason();
     return false;
   }
   const auto* bytes = static_cast<const char*>(data);
@@ -79,7 +84,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
   if (failure == 0) return true;
-  error = "cannot write " + printable(path) + ": " + std::strerror(failure);
+  error = "cannot write " + printablePath(path) + ": " + std::strerror(failure);
   ::unlink(temporary.c_str());
   return false;
 }
@@ -101,6 +106,10 @@ std::string printable(std::string_view text, size_t limit) {
     }
   }
   return out;
+}
+
+std::string printablePath(std::string_view path) {
+  return printable(path, 400);
 }
 
 }  // namespace hosts

@@ -26,5 +26,8 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
 // `text` as it may be quoted in a message: control characters and bytes
 // outside printable ASCII escaped, cut to about `limit` characters.
 std::string printable(std::string_view text, size_t limit = 60);
+// A file's name as a message gives it: printable, and cut only where no
+// ordinary path would be.
+std::string printablePath(std::string_view path);
 
 }  // namespace hosts

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/shared/files.h"
+
 namespace hosts {
 
 SessionRecorder::~SessionRecorder() {
@@ -15,7 +17,7 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
   partPath_ = path + ".part";
   file_ = std::fopen(partPath_.c_str(), "wb");
   if (file_ == nullptr) {
-    error = "cannot write " + partPath_ + ": " + std::strerror(errno);
+    error = "cannot write " + printablePath(partPath_) + ": " + std::strerror(errno);
     return false;
   }
   std::fprintf(file_,
@@ -32,7 +34,8 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
 void SessionRecorder::line(int64_t clock, const std::string& text) {
   if (file_ == nullptr) return;
   const std::string whole = clockWord(clock) + " " + text + "\n";
-  if (std::fputs(whole.c_str(), file_) < 0 || std::fflush(file_) != 0) failed_ = true;
+  if ((std::fputs(whole.c_str(), file_) < 0 || std::fflush(file_) != 0) && failure_ == 0)
+    failure_ = errno;
 }
 
 void SessionRecorder::key(int64_t clock, const KeyCode& key) {
@@ -59,14 +62,15 @@ bool SessionRecorder::finish(int64_t clock, const std::string& state, std::strin
   if (file_ == nullptr) return true;
   line(clock, "check " + state);
   line(clock, "end");
-  const bool closed = std::fclose(file_) == 0;
+  if (std::fclose(file_) != 0 && failure_ == 0) failure_ = errno;
   file_ = nullptr;
-  if (failed_ || !closed) {
-    error = "cannot write " + partPath_ + ": " + std::strerror(errno);
+  if (failure_ != 0) {
+    error = "cannot write " + printablePath(partPath_) + ": " + std::strerror(failure_);
     return false;
   }
   if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
-    error = "cannot rename " + partPath_ + " to " + path_ + ": " + std::strerror(errno);
+    error = "cannot rename " + printablePath(partPath_) + " to " + printablePath(path_) + ": " +
+            std::strerror(errno);
     return false;
   }
   return true;

@@ -39,7 +39,7 @@ class SessionRecorder {
   int16_t mouseX_ = 0;
   int16_t mouseY_ = 0;
   uint16_t mouseButtons_ = 0;
-  bool failed_ = false;
+  int failure_ = 0;  // the first write error, 0 while all is well
 };
 
 }  // namespace hosts

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "computer/computerTurn.h"
@@ -5,6 +6,7 @@
 #include "flow/statusPanel.h"
 #include "flowFixture.h"
 #include "rules/board.h"
+#include "rules/boardCheck.h"
 #include "screen/renderer.h"
 #include "screen/video.h"
 
@@ -96,6 +98,23 @@ TEST_F(GameLoopTest, ALegalPlacementIsAnsweredByTheComputer) {
   EXPECT_EQ(sideToMove, WHITE) << "the player is to move again";
   EXPECT_EQ(cellAt(cursorColumn, cursorRow), BLACK) << "the cursor stands on the computer's stone";
   EXPECT_FALSE(cursorColumn == 5 && cursorRow == 6);
+}
+
+// What a checking run sees: the board after each set-up and move played.
+std::vector<std::string> boardsSeen;
+
+void noteBoard() {
+  const char* fault = checkBoard();
+  boardsSeen.push_back(fault != nullptr ? fault : "sound, " + std::to_string(sideToMove));
+}
+
+TEST_F(GameLoopTest, TheBoardIsHandedToTheCheckAfterTheSetUpAndEveryMovePlayed) {
+  boardChangeHook = noteBoard;
+  // An illegal placement on A1, then E6 and the computer's reply.
+  play(keysOf("7777") + std::vector<Key>{CR} + keysOf("3333") + keysOf("2") + std::vector<Key>{CR});
+  boardChangeHook = nullptr;
+  // The side to move is the mover's: the turn passes after the check.
+  EXPECT_EQ(boardsSeen, (std::vector<std::string>{"sound, 1", "sound, 1", "sound, 2"}));
 }
 
 TEST_F(GameLoopTest, DemonstrationPlaysUntilAKeyThatThenDoesNothingElse) {

@@ -10,6 +10,8 @@
 
 #include "hosts/headless/runner.h"
 #include "pc/machine.h"
+#include "rules/board.h"
+#include "rules/boardCheck.h"
 #include "rules/random.h"
 
 namespace headless {
@@ -162,6 +164,22 @@ TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {
   run("0 text taken.txt\n50 state\n");
   EXPECT_EQ(outputs.failure.substr(0, 22), "line 1: cannot write /") << outputs.failure;
   EXPECT_EQ(stateText(), "");
+}
+
+TEST_F(RunnerTest, ABoardFaultStopsACheckedRunAndSaysWhatAndWhen) {
+  run("@1000 end\n");
+  checkBoardDuringRun(&outputs);
+  setUpBoard();
+  sideToMove = WHITE;
+  boardChanged();
+  EXPECT_EQ(outputs.failure, "");
+  cells[gridIndex(0, 3)] = EMPTY;
+  EXPECT_THROW(boardChanged(), pc::PowerOff);
+  checkBoardDuringRun(nullptr);
+  EXPECT_EQ(outputs.failure,
+            "board fault at 0.838 ms: ring square not BLOCKED at column 0, row 3: 0");
+  boardChanged();  // no longer checked
+  resetBoardState();
 }
 
 TEST(SpeakerLog, OneLinePerEventInMilliseconds) {

@@ -128,9 +128,9 @@ TEST(Script, TypeTakesTheRestOfTheLineBlanksIncluded) {
 }
 
 struct ErrorCase {
-  const char* text;
+  std::string text;
   int line;
-  const char* message;  // a part of the message
+  std::string message;  // a part of the message
 };
 
 TEST(Script, EveryFaultStopsWithItsLineNumber) {
@@ -173,6 +173,11 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
       {"time-of-day @103090749440\n", 1, "time-of-day takes"},
       {"time-of-day 1:00:00\n", 1, "time-of-day takes"},
       {"10 key a\nretrace off\n", 2, "header line 'retrace' after the first timed line"},
+      // A quoted word cannot drive the terminal, nor fill it.
+      {"10 \x1B]0;title\x07 a\n", 1, "unknown action '\\x1B]0;title\\x07'"},
+      {"10 key " + std::string(500, 'x') + "\n", 1,
+       "unknown key name '" + std::string(60, 'x') + "...'"},
+      {"10 key a\n\xEF\xBB\xBF" "20 key b\n", 2, "bad time '\\xEF\\xBB\\xBF20'"},
   };
   for (const ErrorCase& c : cases) {
     Script script;
@@ -241,6 +246,14 @@ TEST(KeyNames, EveryKeyIsWrittenAsANameThatReadsBack) {
   EXPECT_EQ(keyWord({'8', 0x48}, true), "kp8");
   EXPECT_EQ(keyWord({0, 0x48}, false), "up");
   EXPECT_EQ(keyWord({'@', 0x10}, true), "40h:10h");
+}
+
+TEST(Script, AByteOrderMarkMayStartIt) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(parseScript("\xEF\xBB\xBFretrace off\n10 key a\n", script, error)) << error.message;
+  EXPECT_EQ(script.powerOn.retrace, 0);
+  EXPECT_EQ(script.steps.size(), 1u);
 }
 
 TEST(Script, MillisecondsPrintWithThreeDecimals) {
