@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds KORVELAN and runs every test: the unit and scenario tests, the same
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run
-# and the format check. Installs the Debian packages it needs when run as root.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs
+# of the whole program and of the script reader, and the format check. Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -38,6 +38,14 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DKORVELAN_FUZZ=ON -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF -DKORVELAN_DESKTOP=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzzProgram
 tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
+
+echo "== short fuzz run of the script and recording reader"
+cmake --build build-fuzz -j "$jobs" --target fuzzScript
+# The scenario scripts are its seeds; what it finds grows in fuzz-corpus-script/.
+mkdir -p fuzz-corpus-script
+cp tests/scenarios/*.script fuzz-corpus-script/
+build-fuzz/fuzzScript -max_total_time="${KORVELAN_FUZZ_SCRIPT_SECONDS:-20}" -max_len=4096 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-script
 
 echo "== format"
 tools/checkFormat.sh
