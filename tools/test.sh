@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds KORVELAN and runs every test: the unit and scenario tests, the same
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs
-# of the whole program and of the script reader, and the format check. Installs the Debian packages it needs when run as root.
+# of the whole program and of the script reader, and the format check.
+# Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
