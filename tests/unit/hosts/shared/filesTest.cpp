@@ -69,7 +69,9 @@ TEST_F(FilesTest, ReadingTakesARegularFileUpToTheLimitAndRefusesTheRest) {
     std::string error;
     EXPECT_EQ(readWholeFile(c.path, c.limit, text, error), c.read);
     EXPECT_EQ(error.substr(0, c.error.size()), c.error);
-    if (c.read) EXPECT_EQ(text.size(), c.limit);
+    if (c.read) {
+      EXPECT_EQ(text.size(), c.limit);
+    }
   }
 }
 
