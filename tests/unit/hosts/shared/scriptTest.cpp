@@ -177,7 +177,9 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
       {"10 \x1B]0;title\x07 a\n", 1, "unknown action '\\x1B]0;title\\x07'"},
       {"10 key " + std::string(500, 'x') + "\n", 1,
        "unknown key name '" + std::string(60, 'x') + "...'"},
-      {"10 key a\n\xEF\xBB\xBF" "20 key b\n", 2, "bad time '\\xEF\\xBB\\xBF20'"},
+      {"10 key a\n\xEF\xBB\xBF"
+       "20 key b\n",
+       2, "bad time '\\xEF\\xBB\\xBF20'"},
   };
   for (const ErrorCase& c : cases) {
     Script script;
