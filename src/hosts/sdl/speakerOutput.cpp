@@ -26,9 +26,9 @@ constexpr int64_t DELAY_BEYOND_BLOCK = 28 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t ROOM_AHEAD = 16 * CLOCKS_PER_MILLISECOND;
 // The card's clock is followed by changes of the sound's pace of at most
 // 0.02%, which no ear hears and no tone's pitch shows, taking out a
-// millisecond of drift in about five seconds, more than a real card drifts. In silence the line is
-// put back in place at once; only a line that has run out of room (a stalled machine) jumps during
-// a tone.
+// millisecond of drift in about five seconds, more than a real card drifts.
+// In silence the line is put back in place at once; only a line that has run
+// out of room (a stalled machine) jumps during a tone.
 constexpr int64_t SILENT_SETTLE = CLOCKS_PER_MILLISECOND / 2;
 constexpr int64_t MOST_PACE = 200;  // parts per million
 constexpr int64_t PACE_PER_CLOCK_OF_DRIFT = 1;
