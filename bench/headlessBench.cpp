@@ -1,5 +1,5 @@
 // The headless runner: a virtual minute of the whole program waiting on the
-// title menu, and the cost of a `shot`.
+// title menu, whole demonstration games, and the cost of a `shot`.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,12 +13,10 @@
 
 namespace {
 
-// The notice answered with `answer`, then a minute on the menu, which
-// twinkles its frame and draws random numbers all the while.
-void menuMinute(benchmark::State& state, const char* answer) {
+// The whole program from power-on through the script `text`.
+void runScript(benchmark::State& state, const std::string& text) {
   hosts::Script script;
   hosts::ScriptError error;
-  const std::string text = std::string("100 key ") + answer + "\n60100 end\n";
   if (!hosts::parseScript(text, script, error)) state.SkipWithError(error.message.c_str());
   for (auto _ : state) {
     headless::VirtualHost host;
@@ -36,11 +34,28 @@ void menuMinute(benchmark::State& state, const char* answer) {
   resetProgramState();
 }
 
+// The notice answered with `answer`, then a minute on the menu, which
+// twinkles its frame and draws random numbers all the while.
+void menuMinute(benchmark::State& state, const char* answer) {
+  runScript(state, std::string("100 key ") + answer + "\n60100 end\n");
+}
+
 void BM_MenuMinuteEga(benchmark::State& state) {
   menuMinute(state, "e");
 }
 void BM_MenuMinuteCga(benchmark::State& state) {
   menuMinute(state, "c");
+}
+
+// A demonstration game at play level 2 in EGA from the menu's SPACE and "a"
+// to its end (25 moves on the default board, 80 on 19 x 19).
+void BM_DemoGameDefault(benchmark::State& state) {
+  runScript(state, "500 key e\n+1500 key Space\n+1000 key a\n+300000 end\n");
+}
+void BM_DemoGame19(benchmark::State& state) {
+  runScript(state,
+            "500 key e\n+1500 key + + + + + + + + + + +\n+500 key Space\n+1000 key a\n"
+            "+300000 end\n");
 }
 
 void BM_ShotPng(benchmark::State& state) {
@@ -54,6 +69,8 @@ void BM_ShotPng(benchmark::State& state) {
 
 BENCHMARK(BM_MenuMinuteEga)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuMinuteCga)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoGameDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoGame19)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShotPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

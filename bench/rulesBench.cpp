@@ -1,9 +1,9 @@
 // The move rule in the computer's inner loop: single probes and whole-board counts.
 #include <benchmark/benchmark.h>
 
-#include "crowdedBoard.h"
 #include "rules/board.h"
 #include "rules/moveRule.h"
+#include "support/benchBoards.h"
 
 namespace {
 

@@ -13,7 +13,6 @@ extern int16_t candidateScore;
 extern int16_t bestReplyGain;
 
 void chooseComputerMove();
-void lookAhead(int16_t column, int16_t row);
 void showThinking(int16_t column, int16_t row, int16_t score);
 // Everything of this module back to its power-on state.
 void resetMoveChoiceState();

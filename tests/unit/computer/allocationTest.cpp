@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/benchBoards.h"
 #include "support/countingAllocator.h"
 #include "unit/computer/computerFixture.h"
 
@@ -10,15 +11,7 @@ using SearchAllocationTest = ComputerTest;
 // A crowded largest board, the search's heaviest case, with every report
 // going to the screen.
 TEST_F(SearchAllocationTest, SearchAllocatesNothing) {
-  boardText::newGame(19);
-  uint32_t state = 99;
-  for (int r = 1; r <= 19; ++r) {
-    for (int c = 1; c <= 19; ++c) {
-      state = state * 1103515245u + 12345u;
-      const uint32_t roll = (state >> 16) % 10;
-      cells[gridIndex(c, r)] = roll < 3 ? EMPTY : roll < 6 ? WHITE : BLACK;
-    }
-  }
+  setUpCrowdedBoard(19, 99);
   setCellGeometry(0);
   redrawBoard();
   const int before = allocationCount;
