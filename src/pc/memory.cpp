@@ -32,6 +32,21 @@ bool cgaOffsetShown(uint32_t offset) {
   return false;
 }
 
+// Copies `count` bytes and tells whether any of the first `watched` of them
+// differed. It always reads every byte, so it stays a plain loop and not a
+// library compare.
+bool copyNoticing(uint8_t* to, const uint8_t* from, int count, int watched) {
+  uint8_t difference = 0;
+  for (int i = 0; i < watched; ++i) difference |= static_cast<uint8_t>(to[i] ^ from[i]);
+  for (int i = 0; i < count; ++i) to[i] = from[i];
+  return difference != 0;
+}
+
+int clampedCount(int limit, uint32_t at, int count) {
+  const int64_t room = static_cast<int64_t>(limit) - at;
+  return room <= 0 ? 0 : room < count ? static_cast<int>(room) : count;
+}
+
 }  // namespace
 
 // Reads of the tick count are requests, and polls when the program repeats
@@ -75,6 +90,32 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     }
     videoWritten(changed && mode == 0x10 && at < EGA_SCREEN_BYTES);
   }
+}
+
+// A whole row in one store and one notice. A run that wraps past the end of
+// its segment or leaves a memory area goes byte by byte instead.
+void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* data, int count) {
+  if (count <= 0) return;
+  const uint32_t address = linearAddress(segment, offset);
+  const uint32_t end = address + static_cast<uint32_t>(count);
+  if (offset + count <= 0x10000 && address >= CGA_START && end <= CGA_END) {
+    const uint32_t at = address - CGA_START;
+    const int shownLimit = mode == 3 ? TEXT_SCREEN_BYTES : mode == 6 ? CGA_SCREEN_BYTES : 0;
+    videoWritten(copyNoticing(cgaMemory + at, data, count, clampedCount(shownLimit, at, count)));
+    return;
+  }
+  if (offset + count <= 0x10000 && address >= EGA_START && end <= EGA_END) {
+    const uint32_t at = address - EGA_START;
+    const int shown = mode == 0x10 ? clampedCount(EGA_SCREEN_BYTES, at, count) : 0;
+    bool changed = false;
+    for (int plane = 0; plane < 4; ++plane) {
+      if ((mapMask & (1 << plane)) == 0) continue;
+      changed = copyNoticing(egaPlanes[plane] + at, data, count, shown) || changed;
+    }
+    videoWritten(changed);
+    return;
+  }
+  for (int i = 0; i < count; ++i) pokeByte(segment, static_cast<uint16_t>(offset + i), data[i]);
 }
 
 void resetMemory() {
