@@ -62,6 +62,23 @@ int16_t bestStartReplyOutside(int left, int right, int top, int bottom) {
   return best;
 }
 
+// The most a reply on the empty square `index` can gain: its own value, twice
+// each stone of the other side around it (captured) and each empty square
+// around it (claimed); its own stones around it can only cost it. A reply
+// whose bound does not beat the best so far cannot change the best.
+int replyGainBound(int index, int stride, int16_t replier) {
+  const int16_t other = static_cast<int16_t>(3 - replier);
+  int bound = squareValues[index];
+  for (int r = -1; r <= 1; ++r) {
+    for (int c = -1; c <= 1; ++c) {
+      const int i = index + r * stride + c;
+      if (cells[i] == other) bound += 2 * squareValues[i];
+      if (cells[i] == EMPTY && i != index) bound += squareValues[i];
+    }
+  }
+  return bound;
+}
+
 // A committed move touches only its 3 x 3 block, so saving and restoring
 // those nine cells takes it back exactly; the board is never copied.
 // Only the replies near the cells the candidate changed can differ from the
@@ -107,8 +124,9 @@ void lookAhead(int16_t column, int16_t row) {
   bestReplyGain = bestStartReplyOutside(left, right, top, bottom);
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
-      if (cells[gridIndex(c, r)] == EMPTY &&
-          tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), replier, 0) == 1 &&
+      const int i = gridIndex(c, r);
+      if (cells[i] != EMPTY || replyGainBound(i, stride, replier) <= bestReplyGain) continue;
+      if (tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), replier, 0) == 1 &&
           moveGain > bestReplyGain)
         bestReplyGain = moveGain;
     }
