@@ -42,8 +42,10 @@ void outPortWord(uint16_t port, uint16_t value);
 // Mask); reads serve B800h and the BIOS data area at 0040h.
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-// `count` bytes from `data` to segment:offset onwards, exactly as that many
-// pokeByte calls would store them.
-void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* data, int count);
+// `rows` rows of `width` bytes, row i from data + i * dataStep to
+// segment:offset + i * offsetStep, exactly as that many pokeByte calls in row
+// order would store them.
+void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* data, int dataStep,
+              int width, int rows);
 
 }  // namespace pc

@@ -92,30 +92,47 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   }
 }
 
-// A whole row in one store and one notice. A run that wraps past the end of
-// its segment or leaves a memory area goes byte by byte instead.
-void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* data, int count) {
-  if (count <= 0) return;
+// Whole rows in plain stores and one notice for them all. Rows that wrap past
+// the end of their segment or leave a memory area go byte by byte instead.
+void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* data, int dataStep,
+              int width, int rows) {
+  if (width <= 0 || rows <= 0) return;
+  const int64_t span = static_cast<int64_t>(rows - 1) * offsetStep + width;
   const uint32_t address = linearAddress(segment, offset);
-  const uint32_t end = address + static_cast<uint32_t>(count);
-  if (offset + count <= 0x10000 && address >= CGA_START && end <= CGA_END) {
-    const uint32_t at = address - CGA_START;
+  const bool inSegment = offsetStep >= 0 && offset + span <= 0x10000;
+  if (inSegment && address >= CGA_START && address + span <= CGA_END) {
     const int shownLimit = mode == 3 ? TEXT_SCREEN_BYTES : mode == 6 ? CGA_SCREEN_BYTES : 0;
-    videoWritten(copyNoticing(cgaMemory + at, data, count, clampedCount(shownLimit, at, count)));
-    return;
-  }
-  if (offset + count <= 0x10000 && address >= EGA_START && end <= EGA_END) {
-    const uint32_t at = address - EGA_START;
-    const int shown = mode == 0x10 ? clampedCount(EGA_SCREEN_BYTES, at, count) : 0;
     bool changed = false;
-    for (int plane = 0; plane < 4; ++plane) {
-      if ((mapMask & (1 << plane)) == 0) continue;
-      changed = copyNoticing(egaPlanes[plane] + at, data, count, shown) || changed;
+    for (int row = 0; row < rows; ++row) {
+      const uint32_t at = address - CGA_START + row * offsetStep;
+      changed = copyNoticing(cgaMemory + at, data + row * dataStep, width,
+                             clampedCount(shownLimit, at, width)) ||
+                changed;
     }
     videoWritten(changed);
     return;
   }
-  for (int i = 0; i < count; ++i) pokeByte(segment, static_cast<uint16_t>(offset + i), data[i]);
+  if (inSegment && address >= EGA_START && address + span <= EGA_END) {
+    const int shownLimit = mode == 0x10 ? EGA_SCREEN_BYTES : 0;
+    bool changed = false;
+    for (int plane = 0; plane < 4; ++plane) {
+      if ((mapMask & (1 << plane)) == 0) continue;
+      for (int row = 0; row < rows; ++row) {
+        const uint32_t at = address - EGA_START + row * offsetStep;
+        changed = copyNoticing(egaPlanes[plane] + at, data + row * dataStep, width,
+                               clampedCount(shownLimit, at, width)) ||
+                  changed;
+      }
+    }
+    videoWritten(changed);
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    for (int i = 0; i < width; ++i) {
+      pokeByte(segment, static_cast<uint16_t>(offset + row * offsetStep + i),
+               data[row * dataStep + i]);
+    }
+  }
 }
 
 void resetMemory() {

@@ -49,24 +49,24 @@ void setCellGeometry(int16_t menu) {
   }
 }
 
-// Every byte replaces the video byte: a sprite repaints its whole cell, one
-// pixel row at a time.
+// Every byte replaces the video byte: a sprite repaints its whole cell, a
+// plane or a bank at a time.
 void blitSprite(int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* data) {
   if (displayKind != 0) {
     for (int plane = 0; plane < 4; ++plane) {
       // Index 02h (Map Mask) to 3C4h, the one-plane mask to 3C5h.
       pc::outPortWord(0x3C4, static_cast<uint16_t>(((1 << plane) << 8) | 0x02));
-      for (int r = y; r < y + height; ++r) {
-        pc::pokeBytes(videoBase, static_cast<uint16_t>(r * BYTES_PER_ROW + x), data, width);
-        data += width;
-      }
+      pc::pokeRows(videoBase, static_cast<uint16_t>(y * BYTES_PER_ROW + x), BYTES_PER_ROW, data,
+                   width, width, height);
+      data += width * height;
     }
     return;
   }
-  for (int r = y; r < y + height; ++r) {
-    int rowStart = (r / 2) * BYTES_PER_ROW + (r % 2) * CGA_ODD_BANK;
-    pc::pokeBytes(videoBase, static_cast<uint16_t>(rowStart + x), data, width);
-    data += width;
+  // Every other pixel row lies in the same bank, one bank row further on.
+  for (int r = y; r < y + 2 && r < y + height; ++r) {
+    const int rowStart = (r / 2) * BYTES_PER_ROW + (r % 2) * CGA_ODD_BANK;
+    pc::pokeRows(videoBase, static_cast<uint16_t>(rowStart + x), BYTES_PER_ROW,
+                 data + (r - y) * width, 2 * width, width, (y + height - r + 1) / 2);
   }
 }
 

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <vector>
 
 #include "unit/pc/machineFixture.h"
@@ -7,15 +6,18 @@ namespace {
 
 using MemoryTest = MachineTest;
 
-struct RunCase {
+struct RowsCase {
   const char* name;
   uint8_t mode;
   uint8_t mapMask;
   uint16_t segment;
   uint16_t offset;
-  int count;
-  // Byte i of the run is 0x11 * i; the first `matching` of them already stand
-  // in memory, so only the rest can change anything.
+  int offsetStep;
+  int dataStep;
+  int width;
+  int rows;
+  // The first `matching` bytes of the first row already stand in memory, so
+  // only the rest can change anything.
   int matching;
   bool shows;  // whether the picture changes
 };
@@ -28,42 +30,49 @@ struct Seen {
   std::vector<uint8_t> b800;
 };
 
-// A run of bytes lands exactly as the same bytes written one by one: the same
-// memory and the same change notice, at the edges of the shown screen, across
-// segment wraps and memory areas, and with any planes enabled.
-TEST_F(MemoryTest, ARunOfBytesActsAsItsBytesOneByOne) {
-  const RunCase cases[] = {
-      {"cga row", 6, 0x0F, 0xB800, 0x2000 + 80 * 7 + 3, 6, 0, true},
-      {"cga row already there", 6, 0x0F, 0xB800, 80 * 7 + 3, 6, 6, false},
-      {"cga change past the shown banks", 6, 0x0F, 0xB800, 0x3FFC, 8, 4, false},
-      {"cga change on the last shown byte", 6, 0x0F, 0xB800, 0x3FFC, 8, 3, true},
-      {"text change past the page", 3, 0x0F, 0xB800, 3996, 8, 4, false},
-      {"ega row in two planes", 0x10, 0x05, 0xA000, 80 * 300 + 10, 6, 2, true},
-      {"ega change past the shown rows", 0x10, 0x0F, 0xA000, 27996, 8, 4, false},
-      {"ega with no plane enabled", 0x10, 0x00, 0xA000, 100, 6, 0, false},
-      {"ega bytes in text mode", 3, 0x0F, 0xA000, 0, 6, 0, false},
-      {"offset wraps in its segment", 0x10, 0x0F, 0xA000, 0xFFFC, 8, 0, true},
-      {"run enters B800h from below", 6, 0x0F, 0xB000, 0x7FFC, 8, 0, true},
-      {"run leaves B800h", 6, 0x0F, 0xB800, 0x7FFC, 8, 0, false},
+// Rows of bytes land exactly as the same bytes written one by one in row
+// order: the same memory and the same change notice, at the edges of the
+// shown screen, across segment wraps and memory areas, for overlapping rows,
+// and with any planes enabled.
+TEST_F(MemoryTest, RowsOfBytesActAsTheirBytesOneByOne) {
+  const RowsCase cases[] = {
+      {"cga row", 6, 0x0F, 0xB800, 0x2000 + 80 * 7 + 3, 80, 6, 6, 1, 0, true},
+      {"cga row already there", 6, 0x0F, 0xB800, 80 * 7 + 3, 80, 6, 6, 1, 6, false},
+      {"cga bank rows from every other sprite row", 6, 0x0F, 0xB800, 80 * 3, 80, 12, 6, 5, 0, true},
+      {"cga change past the shown banks", 6, 0x0F, 0xB800, 0x3FFC, 80, 8, 8, 1, 4, false},
+      {"cga change on the last shown byte", 6, 0x0F, 0xB800, 0x3FFC, 80, 8, 8, 1, 3, true},
+      {"text change past the page", 3, 0x0F, 0xB800, 3996, 80, 8, 8, 1, 4, false},
+      {"ega rows in two planes", 0x10, 0x05, 0xA000, 80 * 300 + 10, 80, 6, 6, 7, 2, true},
+      {"ega rows past the shown rows", 0x10, 0x0F, 0xA000, 80 * 350, 80, 3, 3, 4, 0, false},
+      {"ega rows running past the shown rows", 0x10, 0x0F, 0xA000, 80 * 349, 80, 3, 3, 4, 0, true},
+      {"ega rows overlapping each other", 0x10, 0x0F, 0xA000, 500, 2, 6, 6, 4, 0, true},
+      {"ega with no plane enabled", 0x10, 0x00, 0xA000, 100, 80, 6, 6, 3, 0, false},
+      {"ega bytes in text mode", 3, 0x0F, 0xA000, 0, 80, 6, 6, 2, 0, false},
+      {"rows wrap in their segment", 0x10, 0x0F, 0xA000, 0xFFB0, 80, 4, 4, 3, 0, true},
+      {"rows enter B800h from below", 6, 0x0F, 0xB000, 0x7FB0, 80, 4, 4, 3, 0, true},
+      {"rows leave B800h", 6, 0x0F, 0xB800, 0x7F00, 80, 4, 4, 4, 0, false},
   };
-  for (const RunCase& c : cases) {
+  uint8_t data[64];
+  for (int i = 0; i < 64; ++i) data[i] = static_cast<uint8_t>(37 * i + 1);
+  for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    uint8_t bytes[16];
-    for (int i = 0; i < c.count; ++i) bytes[i] = static_cast<uint8_t>(0x11 * (i + 1));
-
-    auto write = [this, &c, &bytes](bool asRun) {
+    auto address = [&c](int row, int i) {
+      return static_cast<uint16_t>(c.offset + row * c.offsetStep + i);
+    };
+    auto write = [this, &c, &data, &address](bool asRows) {
       restart(pc::MachineConfig{});
       setMode(c.mode);
       pc::outPortWord(0x3C4, static_cast<uint16_t>(c.mapMask << 8 | 0x02));
-      for (int i = 0; i < c.matching; ++i)
-        pc::pokeByte(c.segment, static_cast<uint16_t>(c.offset + i), bytes[i]);
+      for (int i = 0; i < c.matching; ++i) pc::pokeByte(c.segment, address(0, i), data[i]);
       static pc::Frame frame;
       pc::renderFrame(frame);
-      if (asRun) {
-        pc::pokeBytes(c.segment, c.offset, bytes, c.count);
+      if (asRows) {
+        pc::pokeRows(c.segment, c.offset, c.offsetStep, data, c.dataStep, c.width, c.rows);
       } else {
-        for (int i = 0; i < c.count; ++i)
-          pc::pokeByte(c.segment, static_cast<uint16_t>(c.offset + i), bytes[i]);
+        for (int row = 0; row < c.rows; ++row) {
+          for (int i = 0; i < c.width; ++i)
+            pc::pokeByte(c.segment, address(row, i), data[row * c.dataStep + i]);
+        }
       }
       Seen seen{pc::frameChanged(), std::vector<uint8_t>(4 * 28000), std::vector<uint8_t>(0x8000)};
       seen.video.resize(pc::videoMemory(seen.video.data(), static_cast<int>(seen.video.size())));
@@ -72,11 +81,11 @@ TEST_F(MemoryTest, ARunOfBytesActsAsItsBytesOneByOne) {
       return seen;
     };
     const Seen oneByOne = write(false);
-    const Seen run = write(true);
+    const Seen asRows = write(true);
     EXPECT_EQ(oneByOne.changed, c.shows);
-    EXPECT_EQ(run.changed, oneByOne.changed);
-    EXPECT_EQ(run.video, oneByOne.video);
-    EXPECT_EQ(run.b800, oneByOne.b800);
+    EXPECT_EQ(asRows.changed, oneByOne.changed);
+    EXPECT_EQ(asRows.video, oneByOne.video);
+    EXPECT_EQ(asRows.b800, oneByOne.b800);
   }
 }
 
