@@ -10,11 +10,13 @@
 #include "hosts/shared/png.h"
 #include "hosts/shared/script.h"
 #include "pc/host.h"
+#include "rules/moveRule.h"
 
 namespace {
 
-// The whole program from power-on through the script `text`.
-void runScript(benchmark::State& state, const std::string& text) {
+// The whole program from power-on through the script `text`; `finished`, if
+// given, tells afterwards whether the run got as far as it should.
+void runScript(benchmark::State& state, const std::string& text, bool (*finished)() = nullptr) {
   hosts::Script script;
   hosts::ScriptError error;
   if (!hosts::parseScript(text, script, error)) state.SkipWithError(error.message.c_str());
@@ -30,6 +32,7 @@ void runScript(benchmark::State& state, const std::string& text) {
     }
     benchmark::DoNotOptimize(host.requests);
   }
+  if (finished != nullptr && !finished()) state.SkipWithError("the run ended too early");
   pc::resetMachineState();
   resetProgramState();
 }
@@ -48,14 +51,19 @@ void BM_MenuMinuteCga(benchmark::State& state) {
 }
 
 // A demonstration game at play level 2 in EGA from the menu's SPACE and "a"
-// to its end (25 moves on the default board, 80 on 19 x 19).
+// to a little after its last move (25 moves on the default board, 80 on
+// 19 x 19), so that the wait on the verdict does not swamp the game.
+void demoGame(benchmark::State& state, const std::string& text) {
+  runScript(state, text, [] { return countLegalMoves() == 0; });
+}
+
 void BM_DemoGameDefault(benchmark::State& state) {
-  runScript(state, "500 key e\n+1500 key Space\n+1000 key a\n+300000 end\n");
+  demoGame(state, "500 key e\n+1500 key Space\n+1000 key a\n+10000 end\n");
 }
 void BM_DemoGame19(benchmark::State& state) {
-  runScript(state,
-            "500 key e\n+1500 key + + + + + + + + + + +\n+500 key Space\n+1000 key a\n"
-            "+300000 end\n");
+  demoGame(state,
+           "500 key e\n+1500 key + + + + + + + + + + +\n+500 key Space\n+1000 key a\n"
+           "+31000 end\n");
 }
 
 void BM_ShotPng(benchmark::State& state) {

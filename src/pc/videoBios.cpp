@@ -62,12 +62,13 @@ void drawGlyph(uint8_t character, uint8_t colour) {
       cgaMemory[cgaRowOffset(cursorRow * 8 + line) + cursorColumn] = FONT_8X8[character * 8 + line];
     }
   } else {
-    for (int line = 0; line < 14; ++line) {
-      const int at = (cursorRow * 14 + line) * BYTES_PER_PIXEL_ROW + cursorColumn;
-      const uint8_t glyph = FONT_8X14[character * 14 + line];
-      for (int plane = 0; plane < 4; ++plane) {
-        egaPlanes[plane][at] = (colour >> plane) & 1 ? glyph : 0;
-      }
+    // Each plane takes the glyph where its bit of the colour is set and blanks elsewhere.
+    const uint8_t* glyph = FONT_8X14 + character * 14;
+    const int top = cursorRow * 14 * BYTES_PER_PIXEL_ROW + cursorColumn;
+    for (int plane = 0; plane < 4; ++plane) {
+      const auto mask = static_cast<uint8_t>((colour >> plane) & 1 ? 0xFF : 0);
+      uint8_t* at = egaPlanes[plane] + top;
+      for (int line = 0; line < 14; ++line) at[line * BYTES_PER_PIXEL_ROW] = glyph[line] & mask;
     }
   }
   pictureChanged = true;
