@@ -23,7 +23,7 @@ bool muted = false;
 void fill(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int count = length / static_cast<int>(sizeof(float));
-  hosts::followSoundClock(soundDelay);
+  hosts::followSoundClock(hosts::realClock(), soundDelay);
   hosts::renderSpeaker(out, count);
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));
 }

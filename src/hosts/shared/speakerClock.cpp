@@ -20,8 +20,8 @@ constexpr int64_t PACE_PER_CLOCK_OF_DRIFT = 1;
 
 }  // namespace
 
-void followSoundClock(int64_t delay) {
-  const int64_t target = realClock() - delay;
+void followSoundClock(int64_t blockReal, int64_t delay) {
+  const int64_t target = blockReal - delay;
   const int64_t drift = speakerSynthClock() - target;
   if (!speakerSynthBusy()) {
     if (drift > SILENT_SETTLE || drift < -SILENT_SETTLE) moveSpeakerSynth(target);

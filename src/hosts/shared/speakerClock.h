@@ -17,8 +17,9 @@ namespace hosts {
 // ahead during a tone (a device 7% fast gains 14 ms over the fanfare).
 constexpr int64_t SOUND_DELAY_BEYOND_BLOCK = 28 * CLOCKS_PER_MILLISECOND;
 
-// Moves the synthesiser's line toward realClock() - `delay` before a block is
-// rendered.
-void followSoundClock(int64_t delay);
+// Moves the synthesiser's line toward `blockReal` - `delay` before a block is
+// rendered; `blockReal` is the real clock the block stands for (the moment the
+// device asks for it, or the moment it will play).
+void followSoundClock(int64_t blockReal, int64_t delay);
 
 }  // namespace hosts

@@ -51,6 +51,10 @@ mergeInto(LibraryManager.library, {
     Module.page.recordingSaved(UTF8ToString(path), error ? UTF8ToString(error) : null);
   },
 
+  korvelan_started: function () {
+    Module.page.started();
+  },
+
   korvelan_ended: function () {
     Module.page.ended();
   },

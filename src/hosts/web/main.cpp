@@ -40,6 +40,7 @@ int main() {
   }
   pc::powerOn(host, config);
   host.start();
+  korvelan_started();
   // Closing the page ends everything at once: the machine is never switched
   // off from outside, so the program runs until it ends by itself.
   runProgram();

@@ -45,6 +45,8 @@ void korvelan_showText(const char* utf8);
 void korvelan_copyText();
 // The recording at `path` is complete; `error` is null unless it failed.
 void korvelan_recordingSaved(const char* path, const char* error);
+// The machine is on and its clock runs.
+void korvelan_started();
 // The program has ended.
 void korvelan_ended();
 }

@@ -16,6 +16,7 @@ void sendSpeakerEvent(const pc::SpeakerEvent& event);
 extern "C" {
 // The page's sound has started at `sampleRate`, asking for blocks of `blockSamples`.
 void korvelanStartSound(int sampleRate, int blockSamples);
-// The next `count` samples (at most the block size), for the page to play.
-const float* korvelanFillSound(int count);
+// The next `count` samples (at most the block size), for the page to play
+// `playsInMilliseconds` from now.
+const float* korvelanFillSound(int count, double playsInMilliseconds);
 }

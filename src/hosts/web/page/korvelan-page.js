@@ -163,16 +163,27 @@
   // Browsers let it start only on a key or a click.
   let audio = null;
   let muted = false;
+  let programStarted = false;
 
-  function startSound() {
-    if (audio || shown.soundState === 'none') return;
+  // How far from now, in milliseconds, a block scheduled at `playbackTime`
+  // of the audio clock plays.
+  function playsIn(playbackTime) {
+    return (playbackTime - audio.currentTime) * 1000;
+  }
+
+  // The sound is made ready with the page; it plays once the browser lets
+  // it run, at once where the browser allows that, or else on the first key
+  // or click.
+  function makeSound() {
     const Context = window.AudioContext || window.webkitAudioContext;
     try {
-      audio = new Context();
+      // The rate the desktop plays at; the browser resamples for its device.
+      audio = new Context({ sampleRate: 48000 });
       const node = audio.createScriptProcessor(SOUND_BLOCK, 0, 1);
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
-        const samples = Module._korvelanFillSound(out.length);
+        const samples = shown.soundState === 'on'
+          ? Module._korvelanFillSound(out.length, playsIn(event.playbackTime)) : 0;
         if (samples && !muted) {
           out.set(Module.HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
         } else {
@@ -181,19 +192,27 @@
         if (shown.captured) shown.captured.push(Float32Array.from(out));
       };
       node.connect(audio.destination);
-      audio.resume();
+      audio.onstatechange = soundRuns;
     } catch (error) {
       noSound();
-      return;
     }
+  }
+
+  function soundRuns() {
+    if (!audio || audio.state !== 'running' || shown.soundState === 'on' || !programStarted) return;
     shown.sampleRate = audio.sampleRate;
     Module._korvelanStartSound(audio.sampleRate, SOUND_BLOCK);
-    // A context that stays suspended has no device to play on.
+    shown.soundState = 'on';
+    say('');
+  }
+
+  function startSound() {
+    if (!audio || shown.soundState !== 'waiting') return;
+    audio.resume();
+    // A context that does not run on a key or a click has no device to play on.
     setTimeout(() => {
       if (audio && audio.state !== 'running') noSound();
     }, 1000);
-    shown.soundState = 'on';
-    say('');
   }
 
   function noSound() {
@@ -292,6 +311,12 @@
 
   // The end: the last screen stays, the sound stops, and the page offers to
   // start again.
+  // The machine is on: the sound's time line can hang on its clock.
+  page.started = function () {
+    programStarted = true;
+    soundRuns();
+  };
+
   page.ended = function () {
     shown.ended = true;
     if (audio) audio.close();
@@ -310,5 +335,7 @@
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
+  makeSound();
+  if (audio) audio.resume().then(soundRuns, () => {});
   canvas.focus();
 })();
