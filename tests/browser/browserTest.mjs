@@ -202,18 +202,16 @@ test('the page in headless Chromium', async (t) => {
       const download = await saved;
       const recording = path.join(work, 'session.script');
       await download.saveAs(recording);
-      await grabCanvas(page, path.join(work, 'saved.png'));
       // The replay also shoots its last frame, just before the recorded state's check.
       const lines = fs.readFileSync(recording, 'utf8').trimEnd().split('\n');
-      const check = lines.findIndex((line) => / check /.test(line));
-      assert.ok(check > 0, 'the recording ends with a check');
-      const time = lines[check].split(' ')[0];
-      lines.splice(check, 0, `${time} shot replayed.png`);
+      const last = lines.findIndex((line) => / check /.test(line));
+      assert.ok(last > 0, 'the recording ends with a check');
+      const time = lines[last].split(' ')[0];
+      lines.splice(last, 0, `${time} shot replayed/last.png`);
       fs.writeFileSync(path.join(work, 'session-shot.script'), lines.join('\n') + '\n');
       const replay = run(headless, ['--out', work, path.join(work, 'session-shot.script')]);
       assert.equal(replay.status, 0, replay.out);
-      const same = run(compare, [path.join(work, 'saved.png'), path.join(work, 'replayed.png')]);
-      assert.equal(same.status, 0, same.out);
+      await check(page, 'saved', path.join(work, 'replayed'));
     });
 
     await t.test('CGA on a wide HiDPI screen, and Ctrl-C ends the program', async () => {

@@ -319,6 +319,7 @@
 
   page.ended = function () {
     shown.ended = true;
+    if (shown.soundState === 'on') shown.soundState = 'ended';
     if (audio) audio.close();
     audio = null;
     document.getElementById('end').classList.add('shown');
