@@ -18,8 +18,9 @@ namespace web {
 namespace {
 
 constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
-// The screen's text is read again at most this often while the picture changes.
-constexpr int64_t TEXT_INTERVAL = 150 * hosts::CLOCKS_PER_MILLISECOND;
+// The screen's text is read again at most this often while the picture changes:
+// soon enough for a screen reader, rarely enough to cost nothing.
+constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
 
 pc::Frame frames[2];
 int shown = 0;  // the frame last rendered
