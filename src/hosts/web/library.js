@@ -47,6 +47,10 @@ mergeInto(LibraryManager.library, {
     Module.page.copyText();
   },
 
+  korvelan_toggleSound: function () {
+    Module.page.toggleSound();
+  },
+
   korvelan_recordingSaved: function (path, error) {
     Module.page.recordingSaved(UTF8ToString(path), error ? UTF8ToString(error) : null);
   },

@@ -43,6 +43,8 @@ void korvelan_hidePointer(int hidden);
 void korvelan_showText(const char* utf8);
 // The screen's text onto the clipboard.
 void korvelan_copyText();
+// Sound off, or on again.
+void korvelan_toggleSound();
 // The recording at `path` is complete; `error` is null unless it failed.
 void korvelan_recordingSaved(const char* path, const char* error);
 // The machine is on and its clock runs.

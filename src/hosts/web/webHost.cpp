@@ -206,10 +206,14 @@ void WebHost::keyDown(const int* event, const char* code) {
     const int count = hosts::textToCodePage437(utf8, characters, 4);
     for (int i = 0; i < count; ++i) enterKey(characters[i], outcome.scanCode);
   }
-  // The page's own commands have their buttons; PrintScreen copies the text.
-  if (outcome.host == hosts::HostKey::printScreen && event[3] == 0) {
+  // F11 and F12 stay with the browser; PrintScreen and ScrollLock or Pause do
+  // what they do on the desktop.
+  if (event[3] != 0) return;
+  if (outcome.host == hosts::HostKey::printScreen) {
     readScreenText();
     korvelan_copyText();
+  } else if (outcome.host == hosts::HostKey::mute) {
+    korvelan_toggleSound();
   }
 }
 

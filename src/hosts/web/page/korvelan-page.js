@@ -222,10 +222,14 @@
     soundButton.textContent = 'No sound';
   }
 
-  soundButton.addEventListener('click', () => {
+  function toggleSound() {
     muted = !muted;
     soundButton.textContent = muted ? 'Sound off' : 'Sound on';
     soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+  }
+  page.toggleSound = toggleSound;
+  soundButton.addEventListener('click', () => {
+    toggleSound();
     canvas.focus();
   });
 
