@@ -52,7 +52,9 @@ build-fuzz/fuzzScript -max_total_time="${KORVELAN_FUZZ_SCRIPT_SECONDS:-20}" -max
 
 echo "== the web page in headless Chromium"
 tools/buildWeb.sh
-(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
+# npm keeps its download cache in the build tree, like everything else.
+npmCache="$PWD/build-web/npm-cache"
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error --cache "$npmCache")
 log=$(mktemp)
 KORVELAN_PAGE="$PWD/build-web/src/hosts/web/page" \
   KORVELAN_HEADLESS="$PWD/build/src/hosts/headless/korvelan-headless" \

@@ -1,7 +1,7 @@
 // Figures of the web page in headless Chromium, for the maintainers' notes
 // (the browser test times nothing): the time from navigation to the first
-// frame, the CPU time of the page's renderer process idle on the title menu
-// and during a demonstration, and the frames shown a second meanwhile.
+// frame, the CPU time of the page's renderer process on the notice, idle on
+// the title menu and during a demonstration, and the frames shown a second meanwhile.
 //   node measurePage.mjs PAGE-DIR
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -90,10 +90,12 @@ try {
   }
   console.log('navigation to first frame, ms:', firstFrames.map((t) => t.toFixed(1)).join(' '));
   await sleep(1500);
-  await page.keyboard.press('e');
-  await sleep(3000);
   const renderers = descendants(browserPid).filter((pid) =>
     fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer'));
+  const notice = await cpuShare(renderers, 10);
+  console.log(`renderer CPU on the notice (text mode): ${(notice * 100).toFixed(1)}% of a core`);
+  await page.keyboard.press('e');
+  await sleep(3000);
   const idle = await cpuShare(renderers, 10);
   console.log(`renderer CPU idle on the title menu: ${(idle * 100).toFixed(1)}% of a core`);
   await page.keyboard.press('Space');

@@ -14,3 +14,5 @@ string(SHA256 version "${contents}")
 string(SUBSTRING ${version} 0 16 VERSION)
 set(FILES "  './',\n${names}")
 configure_file(${TEMPLATE} ${PAGE}/sw.js @ONLY)
+# Newer than the files it lists, also when they were rebuilt the same.
+file(TOUCH ${PAGE}/sw.js)
