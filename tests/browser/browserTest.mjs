@@ -240,6 +240,24 @@ test('the page in headless Chromium', async (t) => {
       await wide.close();
     });
 
+    await t.test('on a touch screen the strip of keys and a tap play a move', async () => {
+      const touch = await browser.newContext({ viewport: { width: 800, height: 700 }, hasTouch: true });
+      const touchPage = await touch.newPage();
+      touchPage.on('pageerror', (error) => errors.push(error.message));
+      await touchPage.goto(url);
+      await firstFrame(touchPage);
+      await sleep(1200);
+      await touchPage.tap('#keys button[data-code="KeyE"]');
+      await sleep(1500);
+      await touchPage.tap('#keys button[data-code="Space"]');
+      await sleep(1500);
+      const d3 = await pagePoint(touchPage, 176, 97, 350);
+      await touchPage.touchscreen.tap(d3.x, d3.y);
+      await touchPage.waitForFunction(() => /I move/.test(window.korvelan.text), null,
+        { timeout: 5000 });
+      await touch.close();
+    });
+
     await t.test('once loaded, the page starts again without the server', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       server.kill();
