@@ -112,36 +112,26 @@ void WebHost::present() {
     textPending_ = true;
   }
   const pc::Frame& frame = frames[shown];
-  const pc::Frame& before = frames[1 - shown];
   const hosts::Rect wanted = hosts::pictureRect(canvasWidth_, canvasHeight_);
-  bool whole = canvasDirty_ || !framesValid || frame.width != pictureFrameWidth ||
-               frame.height != pictureFrameHeight || wanted.w != picture.w || wanted.h != picture.h;
+  // The whole picture on a new canvas, in a new mode or at first; else only
+  // what changed since the frame before, which was drawn at this same scale.
+  const bool whole = canvasDirty_ || !framesValid || frame.width != pictureFrameWidth ||
+                     frame.height != pictureFrameHeight || wanted.w != picture.w ||
+                     wanted.h != picture.h;
+  picture = wanted;
+  hosts::Area area{0, 0, picture.w, picture.h};
   if (whole) {
-    picture = wanted;
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
     const hosts::PreScale scale =
         hosts::preScale(frame.width, frame.height, picture, hosts::MAX_SCALED_SIDE);
     hosts::prepareSharpScale(frame.width, frame.height, picture.w, picture.h, scale.x, scale.y);
     pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
-  }
-  picture = wanted;
-  hosts::Area area{0, 0, picture.w, picture.h};
-  if (!whole) {
-    if (frame.width != before.width || frame.height != before.height) {
-      whole = true;
-    } else {
-      const hosts::Area changedPixels = hosts::changedArea(frame, before);
-      if (changedPixels.w <= 0 || changedPixels.h <= 0) {
-        framesValid = true;
-        return;
-      }
-      area = hosts::pictureArea(changedPixels);
-    }
-  }
-  if (whole) {
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
   } else {
+    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
+    area = hosts::pictureArea(changedPixels);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
   }
   framesValid = true;
