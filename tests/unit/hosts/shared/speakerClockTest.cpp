@@ -42,15 +42,15 @@ TEST_F(SpeakerClock, SilenceIsPutInPlaceAtOnce) {
   EXPECT_NEAR(secondOfLine(), pc::CLOCK_HZ, 1);
 }
 
-// During a tone the line stays where it is and changes its pace by 0.05% at
+// During a tone the line stays where it is and changes its pace by 0.02% at
 // most, whichever way, so that no tone changes its pitch or length audibly.
 TEST_F(SpeakerClock, ATonePullsTheLineByItsPace) {
   sound();
   hosts::followSoundClock(ORIGIN + DELAY + 10 * CLOCKS_PER_MILLISECOND, DELAY);
   EXPECT_EQ(hosts::speakerSynthClock(), ORIGIN);
-  EXPECT_NEAR(secondOfLine(), pc::CLOCK_HZ + pc::CLOCK_HZ / 2000, 1);
+  EXPECT_NEAR(secondOfLine(), pc::CLOCK_HZ + pc::CLOCK_HZ / 5000, 1);
   hosts::followSoundClock(hosts::speakerSynthClock() + DELAY - 10 * CLOCKS_PER_MILLISECOND, DELAY);
-  EXPECT_NEAR(secondOfLine(), pc::CLOCK_HZ - pc::CLOCK_HZ / 2000, 1);
+  EXPECT_NEAR(secondOfLine(), pc::CLOCK_HZ - pc::CLOCK_HZ / 5000, 1);
 }
 
 // A line out of room (the device far ahead, or further behind than the whole
