@@ -4,7 +4,8 @@
 #   computer/  only rules/, screen/, devices/
 #   pc/        nothing of the game or the hosts
 #   only screen/, devices/ and the hosts include pc/
-#   only hosts/sdl includes SDL; nothing outside hosts/ includes a host header
+#   only hosts/sdl includes SDL, only hosts/web Emscripten; nothing outside
+#   hosts/ includes a host header
 #   hosts/shared serves every host and includes none of them
 set -u
 root=${1:-$(dirname "$0")/..}
@@ -26,8 +27,11 @@ check devices 'flow/|computer/|screen/|hosts/' "devices/ reaches above its layer
 check flow 'pc/|hosts/' "flow/ reaches the machine or a host"
 check pc 'rules/|computer/|screen/|devices/|flow/|hosts/' "pc/ includes game or host code"
 check hosts/shared 'hosts/(sdl|web|headless)/' "hosts/shared/ reaches into one host"
-for d in rules computer screen devices flow pc hosts/shared hosts/headless; do
+for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts/web; do
   check "$d" 'SDL' "only hosts/sdl includes SDL"
+done
+for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts/sdl; do
+  check "$d" 'emscripten' "only hosts/web includes Emscripten"
 done
 [ $fail -eq 0 ] && echo "layering: clean"
 exit $fail

@@ -1,6 +1,7 @@
 # The Debian packages the build needs, and the check that they are there.
 PLAY_PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev zlib1g-dev libsdl2-dev"
-TEST_PACKAGES="$PLAY_PACKAGES python3 googletest clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils"
+WEB_PACKAGES="cmake emscripten nodejs python3"
+TEST_PACKAGES="$PLAY_PACKAGES $WEB_PACKAGES googletest clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils chromium"
 
 need_packages() {
   local missing=()
@@ -16,4 +17,10 @@ need_packages() {
     echo "  sudo apt-get install -y ${missing[*]}"
     exit 1
   fi
+}
+
+# npm comes with Debian's npm package, or within a Node.js that brings its own
+# (which Debian's npm would conflict with).
+need_npm() {
+  command -v npm >/dev/null || need_packages npm
 }

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds KORVELAN and starts it in a window on the desktop. Installs the Debian
-# packages it needs when run as root.
+# Builds KORVELAN and starts it in a window on the desktop; with --web, builds
+# the web page and serves it on 127.0.0.1 (port 8080, or the one after
+# --web). Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+if [ "${1:-}" = "--web" ]; then
+  port=${2:-8080}
+  [[ "$port" =~ ^[0-9]+$ ]] || { echo "play.sh: --web takes a port number, not '$port'"; exit 1; }
+  tools/buildWeb.sh
+  echo "KORVELAN is at http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory build-web/src/hosts/web/page "$port"
+fi
 need_packages $PLAY_PACKAGES
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target korvelan

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds KORVELAN and runs every test: the unit and scenario tests, the same
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs
-# of the whole program and of the script reader, and the format check.
-# Installs the Debian packages it needs when run as root.
+# of the whole program and of the script reader, the web page in headless
+# Chromium and the format check. Installs the Debian packages it needs when
+# run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 need_packages $TEST_PACKAGES
+need_npm
 
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -47,6 +49,22 @@ mkdir -p fuzz-corpus-script
 cp tests/scenarios/*.script fuzz-corpus-script/
 build-fuzz/fuzzScript -max_total_time="${KORVELAN_FUZZ_SCRIPT_SECONDS:-20}" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-script
+
+echo "== the web page in headless Chromium"
+tools/buildWeb.sh
+# npm keeps its download cache in the build tree, like everything else.
+npmCache="$PWD/build-web/npm-cache"
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error --cache "$npmCache")
+log=$(mktemp)
+KORVELAN_PAGE="$PWD/build-web/src/hosts/web/page" \
+  KORVELAN_HEADLESS="$PWD/build/src/hosts/headless/korvelan-headless" \
+  KORVELAN_COMPARE="$PWD/build/tests/desktop/compareFrames" \
+  KORVELAN_SOUND_CHECK="$PWD/build/tests/desktop/soundCheck" \
+  KORVELAN_WORK="$PWD/build-web/browserTest" \
+  node --test tests/browser/browserTest.mjs | tee "$log"
+count=$(sed -n 's/^. pass \([0-9]*\)$/\1/p' "$log")
+rm -f "$log"
+passed=$((passed + ${count:-0}))
 
 echo "== format"
 tools/checkFormat.sh

@@ -3,37 +3,19 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/speakerClock.h"
 #include "hosts/shared/speakerSynth.h"
 
 namespace desktop {
 
 namespace {
 
-using hosts::CLOCKS_PER_MILLISECOND;
-
-// How far the sound runs behind the machine. A block of samples is made only
-// once every change inside it has happened: so the delay is one block of the
-// sound card's, the up to 10 ms the machine may fall behind the real clock
-// before it catches up, and room for the sound card's clock to run ahead
-// during a tone (a card 7% fast gains 14 ms over the fanfare).
-constexpr int64_t DELAY_BEYOND_BLOCK = 28 * CLOCKS_PER_MILLISECOND;
-constexpr int64_t ROOM_AHEAD = 16 * CLOCKS_PER_MILLISECOND;
-// The card's clock is followed by changes of the sound's pace of at most
-// 0.02%, which no ear hears and no tone's pitch shows, taking out a
-// millisecond of drift in about five seconds, more than a real card drifts.
-// In silence the line is put back in place at once; only a line that has run
-// out of room (a stalled machine) jumps during a tone.
-constexpr int64_t SILENT_SETTLE = CLOCKS_PER_MILLISECOND / 2;
-constexpr int64_t MOST_PACE = 200;  // parts per million
-constexpr int64_t PACE_PER_CLOCK_OF_DRIFT = 1;
-
-int64_t soundDelay = DELAY_BEYOND_BLOCK;
+int64_t soundDelay = hosts::SOUND_DELAY_BEYOND_BLOCK;
 int sampleRate = 48000;
 SDL_AudioDeviceID device = 0;
 bool muted = false;
@@ -41,15 +23,7 @@ bool muted = false;
 void fill(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int count = length / static_cast<int>(sizeof(float));
-  const int64_t target = hosts::realClock() - soundDelay;
-  const int64_t drift = hosts::speakerSynthClock() - target;
-  if (!hosts::speakerSynthBusy()) {
-    if (drift > SILENT_SETTLE || drift < -SILENT_SETTLE) hosts::moveSpeakerSynth(target);
-  } else if (drift > ROOM_AHEAD || drift < -soundDelay) {
-    hosts::moveSpeakerSynth(target);
-  }
-  const int64_t pace = std::clamp(-drift * PACE_PER_CLOCK_OF_DRIFT, -MOST_PACE, MOST_PACE);
-  hosts::setSpeakerSynthPace(hosts::speakerSynthBusy() ? static_cast<int>(pace) : 0);
+  hosts::followSoundClock(hosts::realClock(), soundDelay);
   hosts::renderSpeaker(out, count);
   if (muted) std::memset(stream, 0, static_cast<size_t>(length));
 }
@@ -93,7 +67,8 @@ void openSpeakerOutput() {
     std::fprintf(stderr, "korvelan: no sound (%s); playing on silently\n", SDL_GetError());
     return;
   }
-  soundDelay = DELAY_BEYOND_BLOCK + int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
+  soundDelay =
+      hosts::SOUND_DELAY_BEYOND_BLOCK + int64_t{obtained.samples} * pc::CLOCK_HZ / obtained.freq;
   sampleRate = obtained.freq;
 }
 
@@ -127,7 +102,7 @@ void closeSpeakerOutput() {
 void resetSpeakerOutputState() {
   closeSpeakerOutput();
   muted = false;
-  soundDelay = DELAY_BEYOND_BLOCK;
+  soundDelay = hosts::SOUND_DELAY_BEYOND_BLOCK;
   hosts::resetSpeakerSynthState();
 }
 

@@ -152,12 +152,37 @@ TEST(KeyMap, BrowserCodeNamesAndScanCodes) {
     uint8_t scanCode;
   };
   const NameCase cases[] = {
-      {"KeyA", 0x04, 0x1E},          {"KeyQ", 0x14, 0x10},
-      {"Digit0", 0x27, 0x0B},        {"Backslash", 0x31, 0x2B},
-      {"IntlBackslash", 0x64, 0x56}, {"Numpad7", 0x5F, 0x47},
-      {"NumpadEnter", 0x58, 0x1C},   {"ArrowDown", 0x51, 0x50},
-      {"F10", 0x43, 0x44},           {"F12", 0x45, 0},
-      {"ControlRight", 0xE4, 0},     {"Fn", 0, 0},
+      {"KeyA", 0x04, 0x1E},
+      {"KeyQ", 0x14, 0x10},
+      {"Digit0", 0x27, 0x0B},
+      {"Backslash", 0x31, 0x2B},
+      {"IntlBackslash", 0x64, 0x56},
+      {"Numpad7", 0x5F, 0x47},
+      {"NumpadEnter", 0x58, 0x1C},
+      {"ArrowDown", 0x51, 0x50},
+      {"F10", 0x43, 0x44},
+      {"F12", 0x45, 0},
+      {"ControlRight", 0xE4, 0},
+      {"Fn", 0, 0},
+      // What the web page's keys and its strip of on-screen keys send.
+      {"Space", 0x2C, 0x39},
+      {"Escape", 0x29, 0x01},
+      {"Enter", 0x28, 0x1C},
+      {"Backspace", 0x2A, 0x0E},
+      {"Tab", 0x2B, 0x0F},
+      {"F1", 0x3A, 0x3B},
+      {"F5", 0x3E, 0x3F},
+      {"ArrowLeft", 0x50, 0x4B},
+      {"ArrowUp", 0x52, 0x48},
+      {"ArrowRight", 0x4F, 0x4D},
+      {"KeyC", 0x06, 0x2E},
+      {"KeyE", 0x08, 0x12},
+      {"KeyV", 0x19, 0x2F},
+      {"Quote", 0x34, 0x28},
+      {"NumpadDecimal", 0x63, 0x53},
+      {"Home", 0x4A, 0x47},
+      {"keya", 0, 0},
+      {"", 0, 0},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.code);

@@ -1,0 +1,65 @@
+// The page's side of the program's calls (see page.h): the events the page's
+// script queued, the yield to the browser in a wait, and what the program
+// shows. The page's script (korvelan.js) sets Module.page before the program
+// starts.
+mergeInto(LibraryManager.library, {
+  korvelan_takeEvent: function (event, code, codeCapacity) {
+    var next = Module.page.events.shift();
+    if (!next) return 0;
+    for (var i = 0; i < 5; ++i) HEAP32[(event >> 2) + i] = next.ints[i] | 0;
+    stringToUTF8(next.code || '', code, codeCapacity);
+    return 1;
+  },
+
+  korvelan_wait__deps: ['$Asyncify'],
+  korvelan_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var page = Module.page;
+      if (page.events.length > 0) {
+        wakeUp(1);
+        return;
+      }
+      var timer = setTimeout(function () {
+        page.wake = null;
+        wakeUp(0);
+      }, milliseconds);
+      page.wake = function () {
+        clearTimeout(timer);
+        page.wake = null;
+        wakeUp(1);
+      };
+    });
+  },
+
+  korvelan_showPicture: function (rows, x, y, w, h, ax, ay, aw, ah) {
+    Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
+  },
+
+  korvelan_hidePointer: function (hidden) {
+    Module.page.hidePointer(hidden !== 0);
+  },
+
+  korvelan_showText: function (utf8) {
+    Module.page.showText(UTF8ToString(utf8));
+  },
+
+  korvelan_copyText: function () {
+    Module.page.copyText();
+  },
+
+  korvelan_toggleSound: function () {
+    Module.page.toggleSound();
+  },
+
+  korvelan_recordingSaved: function (path, error) {
+    Module.page.recordingSaved(UTF8ToString(path), error ? UTF8ToString(error) : null);
+  },
+
+  korvelan_started: function () {
+    Module.page.started();
+  },
+
+  korvelan_ended: function () {
+    Module.page.ended();
+  },
+});

@@ -1,0 +1,53 @@
+// korvelan in a web page: the program on the virtual PC, its picture on the
+// page's canvas, its sound through Web Audio, the page's keys, mouse and
+// taps as the PC's keyboard and mouse. The session is recorded as it is
+// played, for the page to save.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "flow/programFlow.h"
+#include "hosts/shared/script.h"
+#include "hosts/shared/sessionRecorder.h"
+#include "hosts/shared/stateLine.h"
+#include "hosts/web/page.h"
+#include "hosts/web/webHost.h"
+#include "pc/host.h"
+
+namespace {
+
+// The PC's clock starts from the time of day, as the BIOS read it at boot.
+int64_t timeOfDayClocks() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return hosts::clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+}  // namespace
+
+int main() {
+  pc::MachineConfig config;
+  config.timeOfDayClocks = timeOfDayClocks();
+  web::WebHost host;
+  hosts::SessionRecorder recorder;
+  host.recordingPath = "/korvelan-session.script";
+  std::string error;
+  if (recorder.open(host.recordingPath, config, error)) {
+    host.recorder = &recorder;
+  } else {
+    std::fprintf(stderr, "korvelan: the session is not recorded (%s)\n", error.c_str());
+  }
+  pc::powerOn(host, config);
+  host.start();
+  korvelan_started();
+  // Closing the page ends everything at once: the machine is never switched
+  // off from outside, so the program runs until it ends by itself.
+  runProgram();
+  if (host.recorder != nullptr) {
+    const bool written = recorder.finish(pc::now(), hosts::stateLine(), error);
+    korvelan_recordingSaved(host.recordingPath.c_str(), written ? nullptr : error.c_str());
+  }
+  korvelan_ended();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// What the program and its web page say to each other: the page's events as
+// the host takes them, and the page's functions the host calls (the page's
+// script library provides them).
+#pragma once
+
+#include <cstdint>
+
+namespace web {
+
+// An event is a few numbers, and for a key its KeyboardEvent.code.
+constexpr int PAGE_EVENT_INTS = 5;
+constexpr int PAGE_CODE_CAPACITY = 32;
+
+// event[0]: what happened.
+enum PageEvent : int {
+  PAGE_KEY = 1,      // [1] the character the key types (0 none), [2] modifiers, [3] 1 for a repeat
+  PAGE_POINTER = 2,  // [1], [2] canvas pixel, [3] buttons (1 left, 2 right, 4 middle),
+                     // [4] 1 when a button changed
+  PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
+  PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
+};
+
+// Modifier bits of a key event.
+constexpr int PAGE_SHIFT = 1;
+constexpr int PAGE_CTRL = 2;
+constexpr int PAGE_ALT = 4;
+constexpr int PAGE_NUM_LOCK = 8;
+constexpr int PAGE_ALT_GRAPH = 16;
+
+}  // namespace web
+
+extern "C" {
+// The next event into `event` and `code`; 0 when none is waiting.
+int korvelan_takeEvent(int* event, char* code, int codeCapacity);
+// Yields to the browser for `milliseconds` or until an event arrives; 1 when one did.
+int korvelan_wait(int milliseconds);
+// A new picture: `rows` (red, green, blue, alpha bytes) of `w` x `h` pixels at
+// (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
+void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
+                          int ah);
+void korvelan_hidePointer(int hidden);
+// The screen's text has changed to `utf8`.
+void korvelan_showText(const char* utf8);
+// The screen's text onto the clipboard.
+void korvelan_copyText();
+// Sound off, or on again.
+void korvelan_toggleSound();
+// The recording at `path` is complete; `error` is null unless it failed.
+void korvelan_recordingSaved(const char* path, const char* error);
+// The machine is on and its clock runs.
+void korvelan_started();
+// The program has ended.
+void korvelan_ended();
+}

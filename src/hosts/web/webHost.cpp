@@ -1,0 +1,247 @@
+#include "hosts/web/webHost.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hosts/shared/mouseMap.h"
+#include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/pictureLayout.h"
+#include "hosts/shared/realClock.h"
+#include "hosts/shared/sharpScaler.h"
+#include "hosts/shared/stateLine.h"
+#include "hosts/web/page.h"
+#include "hosts/web/webSound.h"
+
+namespace web {
+
+namespace {
+
+constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
+// The screen's text is read again at most this often while the picture changes:
+// soon enough for a screen reader, rarely enough to cost nothing.
+constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
+
+pc::Frame frames[2];
+int shown = 0;  // the frame last rendered
+bool framesValid = false;
+hosts::Rect picture;
+int pictureFrameWidth = 0;
+int pictureFrameHeight = 0;
+std::vector<uint32_t> pictureRows;
+char screenText[SCREEN_TEXT_CAPACITY];
+char lastScreenText[SCREEN_TEXT_CAPACITY];
+
+// The canvas takes bytes in the order red, green, blue, alpha: a palette with
+// red and blue changed round makes the scaler's 0xAARRGGBB words just that.
+pc::Rgb canvasPalette[16];
+
+void makeCanvasPalette() {
+  for (int i = 0; i < 16; ++i)
+    canvasPalette[i] = {pc::PALETTE[i].b, pc::PALETTE[i].g, pc::PALETTE[i].r};
+}
+
+uint8_t modifiersOf(const int* event) {
+  uint8_t modifiers = 0;
+  if ((event[2] & PAGE_SHIFT) != 0) modifiers |= hosts::MOD_SHIFT;
+  if ((event[2] & PAGE_CTRL) != 0) modifiers |= hosts::MOD_CTRL;
+  if ((event[2] & PAGE_ALT) != 0) modifiers |= hosts::MOD_ALT;
+  if ((event[2] & PAGE_NUM_LOCK) != 0) modifiers |= hosts::MOD_NUM_LOCK;
+  if ((event[2] & PAGE_ALT_GRAPH) != 0) modifiers |= hosts::MOD_ALT_GR;
+  return modifiers;
+}
+
+// UTF-8 of one character.
+int utf8Of(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+void WebHost::speaker(const pc::SpeakerEvent& event) {
+  sendSpeakerEvent(event);
+}
+
+void WebHost::pumpEvents() {
+  int event[PAGE_EVENT_INTS];
+  char code[PAGE_CODE_CAPACITY];
+  while (korvelan_takeEvent(event, code, PAGE_CODE_CAPACITY) != 0) {
+    if (!handle(event, code)) break;
+  }
+}
+
+bool WebHost::waitForWorld(int64_t until) {
+  if (textPending_ && hosts::realClock() >= nextTextRead_) readScreenText();
+  int64_t wake = until;
+  if (textPending_ && nextTextRead_ < wake) wake = nextTextRead_;
+  const int64_t left = wake - hosts::realClock();
+  if (left <= 0) return false;
+  const int64_t milliseconds =
+      (left + hosts::CLOCKS_PER_MILLISECOND - 1) / hosts::CLOCKS_PER_MILLISECOND;
+  return korvelan_wait(static_cast<int>(milliseconds)) != 0;
+}
+
+void WebHost::present() {
+  // A new mode has a new pointer range: the mouse stays where the canvas has it.
+  if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseCanvasX_, mouseCanvasY_);
+  if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
+  if (!framesValid) makeCanvasPalette();
+  const bool changed = pc::frameChanged() || !framesValid;
+  if (changed) {
+    shown = 1 - shown;
+    pc::renderFrame(frames[shown]);
+    textPending_ = true;
+  }
+  const pc::Frame& frame = frames[shown];
+  const hosts::Rect wanted = hosts::pictureRect(canvasWidth_, canvasHeight_);
+  // The whole picture on a new canvas, in a new mode or at first; else only
+  // what changed since the frame before, which was drawn at this same scale.
+  const bool whole = canvasDirty_ || !framesValid || frame.width != pictureFrameWidth ||
+                     frame.height != pictureFrameHeight || wanted.w != picture.w ||
+                     wanted.h != picture.h;
+  picture = wanted;
+  hosts::Area area{0, 0, picture.w, picture.h};
+  if (whole) {
+    pictureFrameWidth = frame.width;
+    pictureFrameHeight = frame.height;
+    const hosts::PreScale scale =
+        hosts::preScale(frame.width, frame.height, picture, hosts::MAX_SCALED_SIDE);
+    hosts::prepareSharpScale(frame.width, frame.height, picture.w, picture.h, scale.x, scale.y);
+    pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
+    hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
+  } else {
+    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
+    area = hosts::pictureArea(changedPixels);
+    hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
+  }
+  framesValid = true;
+  canvasDirty_ = false;
+  korvelan_showPicture(pictureRows.data(), picture.x, picture.y, picture.w, picture.h, area.x,
+                       area.y, area.w, area.h);
+}
+
+void WebHost::checked(const hosts::Step& step, const std::string& difference) {
+  if (difference.empty()) {
+    std::printf("korvelan: the replay reached the recorded state\n");
+  } else {
+    std::printf("korvelan: line %d: the program took another course (%s)\n", step.line,
+                difference.c_str());
+  }
+}
+
+bool WebHost::handle(const int* event, const char* code) {
+  switch (event[0]) {
+    case PAGE_KEY:
+      keyDown(event, code);
+      break;
+    case PAGE_POINTER:
+      buttons_ = static_cast<uint16_t>(event[3] & 7);
+      mouse(event[1], event[2]);
+      // The driver's state is sampled: the program gets to look at this
+      // button before the next change, however quick the tap.
+      return event[4] == 0;
+    case PAGE_CANVAS_SIZE:
+      canvasWidth_ = event[1];
+      canvasHeight_ = event[2];
+      canvasDirty_ = true;
+      break;
+    case PAGE_SAVE_RECORDING:
+      saveRecording();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void WebHost::keyDown(const int* event, const char* code) {
+  const char32_t typed = static_cast<char32_t>(event[1]);
+  const uint8_t modifiers = modifiersOf(event);
+  // What the key types without Shift decides which letter a Ctrl or Alt
+  // combination means; the browser tells only what it types now.
+  char32_t layoutCharacter = typed;
+  if (typed >= 'A' && typed <= 'Z') {
+    layoutCharacter = typed - 'A' + 'a';
+  } else if ((modifiers & hosts::MOD_SHIFT) != 0) {
+    layoutCharacter = 0;
+  }
+  const hosts::KeyOutcome outcome =
+      hosts::mapKey(hosts::usageOfCodeName(code), layoutCharacter, modifiers);
+  noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
+  if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
+  if (outcome.takesText && typed != 0 && (modifiers & (hosts::MOD_CTRL | hosts::MOD_ALT)) == 0) {
+    char utf8[5] = {};
+    utf8Of(typed, utf8);
+    uint8_t characters[4];
+    const int count = hosts::textToCodePage437(utf8, characters, 4);
+    for (int i = 0; i < count; ++i) enterKey(characters[i], outcome.scanCode);
+  }
+  // F11 and F12 stay with the browser; PrintScreen and ScrollLock or Pause do
+  // what they do on the desktop.
+  if (event[3] != 0) return;
+  if (outcome.host == hosts::HostKey::printScreen) {
+    readScreenText();
+    korvelan_copyText();
+  } else if (outcome.host == hosts::HostKey::mute) {
+    korvelan_toggleSound();
+  }
+}
+
+void WebHost::mouse(int x, int y) {
+  mouseSeen_ = true;
+  mouseCanvasX_ = x;
+  mouseCanvasY_ = y;
+  const hosts::Rect area = hosts::pictureRect(canvasWidth_, canvasHeight_);
+  const bool inside = hosts::insidePicture(x, y, area);
+  if (inside != pointerHidden_) {
+    korvelan_hidePointer(inside ? 1 : 0);
+    pointerHidden_ = inside;
+  }
+  mouseMode_ = pc::videoMode();
+  int16_t pointerX = 0;
+  int16_t pointerY = 0;
+  hosts::windowToPointer(x, y, area, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
+  enterMouse(pointerX, pointerY, buttons_);
+}
+
+void WebHost::readScreenText() {
+  textPending_ = false;
+  nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
+  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  if (std::strcmp(screenText, lastScreenText) == 0) return;
+  std::memcpy(lastScreenText, screenText, SCREEN_TEXT_CAPACITY);
+  korvelan_showText(screenText);
+}
+
+void WebHost::saveRecording() {
+  if (recorder == nullptr || !recorder->active()) {
+    korvelan_recordingSaved(recordingPath.c_str(), nullptr);
+    return;
+  }
+  std::string error;
+  const bool written = recorder->finish(pc::now(), hosts::stateLine(), error);
+  recorder = nullptr;
+  korvelan_recordingSaved(recordingPath.c_str(), written ? nullptr : error.c_str());
+}
+
+}  // namespace web

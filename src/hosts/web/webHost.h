@@ -1,0 +1,49 @@
+// The machine's host in a web page: the shared pacing against the browser's
+// monotonic clock, with the page's events for the world, its canvas for the
+// picture and Web Audio for the speaker. Where the machine waits, the program
+// yields to the browser until the wait is over or an event arrives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hosts/shared/pacedHost.h"
+
+namespace web {
+
+class WebHost : public hosts::PacedHost {
+ public:
+  void speaker(const pc::SpeakerEvent& event) override;
+
+  // Where the session is recorded, and whether it still is.
+  std::string recordingPath;
+
+ protected:
+  void pumpEvents() override;
+  bool waitForWorld(int64_t until) override;
+  void present() override;
+  bool pictureWanted() override { return canvasDirty_; }
+  void checked(const hosts::Step& step, const std::string& difference) override;
+
+ private:
+  // False when the events after this one must wait for the program.
+  bool handle(const int* event, const char* code);
+  void keyDown(const int* event, const char* code);
+  void mouse(int x, int y);
+  void readScreenText();
+  void saveRecording();
+
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+  bool canvasDirty_ = false;
+  bool mouseSeen_ = false;
+  int mouseCanvasX_ = 0;
+  int mouseCanvasY_ = 0;
+  int mouseMode_ = -1;
+  bool pointerHidden_ = false;
+  uint16_t buttons_ = 0;
+  bool textPending_ = false;
+  int64_t nextTextRead_ = 0;
+};
+
+}  // namespace web

@@ -1,0 +1,280 @@
+// The web page in a real browser: Debian's Chromium, headless, driven through
+// the DevTools protocol. Real key presses, clicks and taps go to the page;
+// the canvas's pixels are compared with the headless program's frames around
+// the same moments, with the browser letting the sound play from the start as
+// the desktop does (the comparer takes the best of the frames all through a
+// moment, which covers what moves with real time: the menu's twinkling frame
+// and the text cursor's blink); the samples the page hands to Web Audio are
+// checked for the chime and the computer's flash tones; a recorded session
+// replays headless to the state the page showed; and the page starts again
+// from its service worker with the server gone.
+//   node --test browserTest.mjs   with KORVELAN_PAGE, KORVELAN_HEADLESS,
+//   KORVELAN_COMPARE, KORVELAN_SOUND_CHECK and KORVELAN_WORK in the environment
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import test from 'node:test';
+import { chromium } from 'playwright-core';
+
+const pageDir = process.env.KORVELAN_PAGE;
+const headless = process.env.KORVELAN_HEADLESS;
+const compare = process.env.KORVELAN_COMPARE;
+const soundCheck = process.env.KORVELAN_SOUND_CHECK;
+const work = process.env.KORVELAN_WORK;
+
+const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required'];
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A one-line static server on a free port of 127.0.0.1.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+      '--directory', pageDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let seen = '';
+    server.stdout.on('data', (data) => {
+      seen += data;
+      const port = /port (\d+)/.exec(seen);
+      if (port) resolve({ server, url: `http://127.0.0.1:${port[1]}/` });
+    });
+    server.on('exit', () => reject(new Error('the server did not start: ' + seen)));
+  });
+}
+
+function run(command, args) {
+  const result = spawnSync(command, args, { encoding: 'utf8' });
+  return { status: result.status, out: (result.stdout || '') + (result.stderr || '') };
+}
+
+// The headless frames: the same keys and mouse at their times, with frames
+// all through the moments the page is looked at.
+function reference(name, answer, mouseY) {
+  const lines = [];
+  for (let t = 300; t <= 1300; t += 50) {
+    lines.push(`${t} shot notice/${t}.png`);
+    if (t === 1000) lines.push('1000 text notice.txt');
+  }
+  lines.push(`1500 key ${answer}`);
+  for (let t = 1600; t <= 6100; t += 27) lines.push(`${t} shot menu/${t}.png`);
+  lines.push('6500 key Space', `6500 mouse 600 ${mouseY}`);
+  for (let t = 7500; t <= 10000; t += 50) lines.push(`${t} shot board/${t}.png`);
+  lines.push('10100 end');
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'reference.script'), lines.join('\n') + '\n');
+  const result = run(headless, ['--out', dir, path.join(dir, 'reference.script')]);
+  assert.equal(result.status, 0, result.out);
+  return dir;
+}
+
+// The canvas's own pixels as a PNG.
+async function grabCanvas(page, file) {
+  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+// The canvas against the reference frames in a folder; a slow machine gets a
+// few seconds to get there.
+async function check(page, name, frames) {
+  const file = path.join(work, name + '.png');
+  const pngs = fs.readdirSync(frames).filter((f) => f.endsWith('.png')).map((f) => path.join(frames, f));
+  let result;
+  for (let attempt = 0; attempt < 10; ++attempt) {
+    await grabCanvas(page, file);
+    result = run(compare, [file, ...pngs]);
+    if (result.status === 0) return;
+    await sleep(400);
+  }
+  assert.fail(`the canvas does not show the frame (${name}): ${result.out}`);
+}
+
+// The page position over pointer pixel (x, y) of a mode with `rows` pointer
+// rows, as the picture lies on the canvas.
+async function pagePoint(page, x, y, rows) {
+  return page.evaluate(([x, y, rows]) => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    const w = canvas.width;
+    const h = canvas.height;
+    let pw, ph;
+    if (w * 3 >= h * 4) {
+      ph = h;
+      pw = Math.floor((h * 4 + 1) / 3);
+    } else {
+      pw = w;
+      ph = Math.floor((w * 3 + 2) / 4);
+    }
+    const px = Math.floor((w - pw) / 2) + (x + 0.5) * pw / 640;
+    const py = Math.floor((h - ph) / 2) + (y + 0.5) * ph / rows;
+    return { x: box.left + px * box.width / w, y: box.top + py * box.height / h };
+  }, [x, y, rows]);
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.korvelan && window.korvelan.framesShown > 0, null,
+    { timeout: 10000 });
+}
+
+function sameText(a, b) {
+  const lines = (text) => text.split('\n').map((line) => line.trimEnd()).join('\n').trim();
+  return lines(a) === lines(b);
+}
+
+test('the page in headless Chromium', async (t) => {
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  const { server, url } = await serve();
+  let serverRunning = true;
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+  try {
+    const ega = reference('ega', 'e', 300);
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+
+    await t.test('EGA: notice, menu and board as the headless frames; keys stay in the game', async () => {
+      await page.goto(url + '?capture');
+      await firstFrame(page);
+      await page.evaluate(() => { window.loadedOnce = true; });
+      await sleep(1200);
+      await check(page, 'notice-ega', path.join(ega, 'notice'));
+      const notice = fs.readFileSync(path.join(ega, 'notice.txt'), 'utf8');
+      const live = await page.evaluate(() => document.getElementById('screenText').textContent);
+      assert.ok(sameText(live, notice), 'the live region holds the notice:\n' + live);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      await page.keyboard.press('e');
+      await sleep(1500);
+      await check(page, 'menu-ega', path.join(ega, 'menu'));
+      for (const key of ['F5', 'Backspace']) {
+        await page.keyboard.press(key);
+        await sleep(200);
+        assert.equal(await page.evaluate(() => window.korvelan.lastKeyPrevented), true, key);
+        assert.equal(await page.evaluate(() => window.loadedOnce === true), true,
+          `${key} left the page`);
+      }
+      await sleep(300);
+      await page.keyboard.press('Space');
+      await sleep(1500);
+      const point = await pagePoint(page, 600, 300, 350);
+      await page.mouse.move(point.x, point.y);
+      await sleep(500);
+      await check(page, 'board-ega', path.join(ega, 'board'));
+    });
+
+    await t.test('EGA: a click, the computer\'s reply and its sound', async () => {
+      const d3 = await pagePoint(page, 176, 97, 350);
+      await page.mouse.move(d3.x, d3.y);
+      await sleep(200);
+      await page.mouse.down();
+      await sleep(150);
+      await page.mouse.up();
+      await sleep(2500);
+      const sound = await page.evaluate(() => {
+        const blocks = window.korvelan.captured;
+        const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
+        let at = 0;
+        for (const b of blocks) {
+          all.set(b, at);
+          at += b.length;
+        }
+        let text = '';
+        const bytes = new Uint8Array(all.buffer);
+        for (let i = 0; i < bytes.length; i += 8192) {
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        }
+        return { rate: window.korvelan.sampleRate, data: btoa(text) };
+      });
+      const raw = path.join(work, 'sound.raw');
+      fs.writeFileSync(raw, Buffer.from(sound.data, 'base64'));
+      const result = run(soundCheck, [raw, String(sound.rate)]);
+      fs.writeFileSync(path.join(work, 'sound.txt'), result.out);
+      assert.equal(result.status, 0, result.out);
+      console.log(result.out.split('\n').filter((line) => /^(chime|flash)/.test(line)).join('\n'));
+    });
+
+    await t.test('a session saved from the page replays headless to the state it showed', async () => {
+      const saved = page.waitForEvent('download');
+      await page.click('#record');
+      const download = await saved;
+      const recording = path.join(work, 'session.script');
+      await download.saveAs(recording);
+      // The replay also shoots its last frame, just before the recorded state's check.
+      const lines = fs.readFileSync(recording, 'utf8').trimEnd().split('\n');
+      const last = lines.findIndex((line) => / check /.test(line));
+      assert.ok(last > 0, 'the recording ends with a check');
+      const time = lines[last].split(' ')[0];
+      lines.splice(last, 0, `${time} shot replayed/last.png`);
+      fs.writeFileSync(path.join(work, 'session-shot.script'), lines.join('\n') + '\n');
+      const replay = run(headless, ['--out', work, path.join(work, 'session-shot.script')]);
+      assert.equal(replay.status, 0, replay.out);
+      await check(page, 'saved', path.join(work, 'replayed'));
+    });
+
+    await t.test('CGA on a wide HiDPI screen, and Ctrl-C ends the program', async () => {
+      const cga = reference('cga', 'c', 150);
+      const wide = await browser.newContext({ viewport: { width: 1000, height: 540 }, deviceScaleFactor: 1.5 });
+      const cgaPage = await wide.newPage();
+      cgaPage.on('pageerror', (error) => errors.push(error.message));
+      await cgaPage.goto(url);
+      await firstFrame(cgaPage);
+      const size = await cgaPage.evaluate(() => [document.getElementById('screen').width,
+        document.getElementById('screen').getBoundingClientRect().width]);
+      assert.equal(size[0], Math.round(size[1] * 1.5), 'the canvas has the screen\'s pixels');
+      await sleep(1200);
+      await cgaPage.keyboard.press('c');
+      await sleep(1500);
+      await check(cgaPage, 'menu-cga', path.join(cga, 'menu'));
+      await cgaPage.keyboard.press('Space');
+      await sleep(1500);
+      const point = await pagePoint(cgaPage, 600, 150, 200);
+      await cgaPage.mouse.move(point.x, point.y);
+      await sleep(500);
+      await check(cgaPage, 'board-cga', path.join(cga, 'board'));
+      await cgaPage.keyboard.press('Control+c');
+      await cgaPage.waitForFunction(() => window.korvelan.ended, null, { timeout: 5000 });
+      assert.equal(await cgaPage.isVisible('#again'), true, 'the page offers to start again');
+      await wide.close();
+    });
+
+    await t.test('on a touch screen the strip of keys and a tap play a move', async () => {
+      const touch = await browser.newContext({ viewport: { width: 800, height: 700 }, hasTouch: true });
+      const touchPage = await touch.newPage();
+      touchPage.on('pageerror', (error) => errors.push(error.message));
+      await touchPage.goto(url);
+      await firstFrame(touchPage);
+      await sleep(1200);
+      await touchPage.tap('#keys button[data-code="KeyE"]');
+      await sleep(1500);
+      await touchPage.tap('#keys button[data-code="Space"]');
+      await sleep(1500);
+      const d3 = await pagePoint(touchPage, 176, 97, 350);
+      await touchPage.touchscreen.tap(d3.x, d3.y);
+      await touchPage.waitForFunction(() => /I move/.test(window.korvelan.text), null,
+        { timeout: 5000 });
+      await touch.close();
+    });
+
+    await t.test('once loaded, the page starts again without the server', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      server.kill();
+      serverRunning = false;
+      await new Promise((resolve) => server.on('exit', resolve));
+      const offline = await context.newPage();
+      await offline.goto(url);
+      await firstFrame(offline);
+      await sleep(1200);
+      await check(offline, 'notice-offline', path.join(ega, 'notice'));
+      await offline.close();
+    });
+
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    if (serverRunning) server.kill();
+  }
+});
