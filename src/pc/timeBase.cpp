@@ -18,12 +18,16 @@ constexpr int IDLE_STREAK = 16;
 uint64_t lastPoll[POLL_KINDS] = {};
 bool pollSeen[POLL_KINDS] = {};
 int unchangedPolls = 0;
+// The retrace bit was among the polls since the host last idled: only then is
+// a retrace edge something the program can see change. A program waiting for
+// a key or a tick lets its host sleep from tick to tick.
+bool retraceWatched = false;
 
 // The next moment at which something a polling program can see may change.
 int64_t nextChange() {
   const int64_t dayClock = config.timeOfDayClocks + machineClock;
   int64_t next = (dayClock / TICK_CLOCKS + 1) * TICK_CLOCKS - config.timeOfDayClocks;
-  if (config.retracePresent) {
+  if (config.retracePresent && retraceWatched) {
     const int64_t frame = frameNumber(machineClock);
     const int64_t retraceEnd = frameStart(frame) + RETRACE_CLOCKS;
     const int64_t edge = machineClock < retraceEnd ? retraceEnd : frameStart(frame + 1);
@@ -58,6 +62,7 @@ void busyRequest(int64_t cost) {
 }
 
 void polled(PollKind kind, uint64_t value) {
+  if (kind == POLL_RETRACE) retraceWatched = true;
   const bool unchanged = pollSeen[kind] && lastPoll[kind] == value;
   pollSeen[kind] = true;
   lastPoll[kind] = value;
@@ -67,7 +72,9 @@ void polled(PollKind kind, uint64_t value) {
   }
   if (++unchangedPolls < IDLE_STREAK) return;
   unchangedPolls = 0;
-  if (host != nullptr) host->idle(nextChange());
+  const int64_t next = nextChange();
+  retraceWatched = false;
+  if (host != nullptr) host->idle(next);
   settleBeep();
 }
 
@@ -101,6 +108,7 @@ void resetTimeBase() {
     pollSeen[kind] = false;
   }
   unchangedPolls = 0;
+  retraceWatched = false;
 }
 
 }  // namespace pc

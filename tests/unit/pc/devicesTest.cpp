@@ -232,7 +232,8 @@ TEST_F(DevicesTest, AnyOtherRequestOrDrawingBreaksTheIdleStreak) {
 }
 
 // Polling keys, mouse and the tick count together is still idle, and the
-// host's jumps carry a delay loop through to its end.
+// host's jumps carry a delay loop through to its end. A program that does not
+// read the retrace bit cannot see its edges: it is woken at the ticks alone.
 TEST_F(DevicesTest, PollingLoopsIdleThroughTime) {
   const int64_t start = pc::now();
   while (readTickBytes() < 10) {
@@ -241,7 +242,10 @@ TEST_F(DevicesTest, PollingLoopsIdleThroughTime) {
   }
   EXPECT_FALSE(host.idleCalls.empty());
   EXPECT_GE(pc::now() - start, 10 * pc::TICK_CLOCKS - pc::TICK_CLOCKS);
-  EXPECT_LT(host.idleCalls.size(), 2000u);
+  EXPECT_LE(host.idleCalls.size(), 10u);
+  for (int64_t clock : host.idleCalls) {
+    EXPECT_EQ((config.timeOfDayClocks + clock) % pc::TICK_CLOCKS, 0) << clock;
+  }
 }
 
 TEST_F(DevicesTest, PowerOnResetsEverything) {
