@@ -51,6 +51,10 @@ mergeInto(LibraryManager.library, {
     Module.page.toggleSound();
   },
 
+  korvelan_wakeSound: function () {
+    Module.page.wakeSound();
+  },
+
   korvelan_recordingSaved: function (path, error) {
     Module.page.recordingSaved(UTF8ToString(path), error ? UTF8ToString(error) : null);
   },

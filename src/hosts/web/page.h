@@ -45,6 +45,8 @@ void korvelan_showText(const char* utf8);
 void korvelan_copyText();
 // Sound off, or on again.
 void korvelan_toggleSound();
+// The speaker sounds again after the page's audio rested.
+void korvelan_wakeSound();
 // The recording at `path` is complete; `error` is null unless it failed.
 void korvelan_recordingSaved(const char* path, const char* error);
 // The machine is on and its clock runs.

@@ -7,20 +7,35 @@
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/speakerClock.h"
 #include "hosts/shared/speakerSynth.h"
+#include "hosts/web/page.h"
 
 namespace web {
 
 namespace {
 
+// After this many silent blocks (about a second) the page lets its audio
+// rest, so that a page where nothing sounds costs the processor nothing; the
+// next speaker change wakes it, well inside the sound's delay.
+constexpr int BLOCKS_BEFORE_REST = 48;
+
 bool started = false;
 bool firstBlock = true;
+bool resting = false;
+int silentBlocks = 0;
 int64_t soundDelay = hosts::SOUND_DELAY_BEYOND_BLOCK;
 std::vector<float> block;
 
 }  // namespace
 
 void sendSpeakerEvent(const pc::SpeakerEvent& event) {
-  if (started) hosts::queueSpeakerEvent(event);
+  if (!started) return;
+  hosts::queueSpeakerEvent(event);
+  if (resting) {
+    resting = false;
+    // The audio clock stood still while it rested: the line starts afresh.
+    firstBlock = true;
+    korvelan_wakeSound();
+  }
 }
 
 }  // namespace web
@@ -52,5 +67,14 @@ EMSCRIPTEN_KEEPALIVE const float* korvelanFillSound(int count, double playsInMil
     hosts::followSoundClock(blockReal, soundDelay);
   }
   hosts::renderSpeaker(block.data(), count);
+  silentBlocks = hosts::speakerSynthBusy() ? 0 : silentBlocks + 1;
   return block.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int korvelanSoundMayRest() {
+  using namespace web;
+  if (!started || resting || silentBlocks < BLOCKS_BEFORE_REST) return 0;
+  resting = true;
+  silentBlocks = 0;
+  return 1;
 }

@@ -19,4 +19,7 @@ void korvelanStartSound(int sampleRate, int blockSamples);
 // The next `count` samples (at most the block size), for the page to play
 // `playsInMilliseconds` from now.
 const float* korvelanFillSound(int count, double playsInMilliseconds);
+// 1 when nothing has sounded for a while: the page may let its audio rest
+// until korvelan_wakeSound asks for it again.
+int korvelanSoundMayRest();
 }

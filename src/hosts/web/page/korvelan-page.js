@@ -190,6 +190,7 @@
           out.fill(0);
         }
         if (shown.captured) shown.captured.push(Float32Array.from(out));
+        if (shown.soundState === 'on' && Module._korvelanSoundMayRest()) audio.suspend();
       };
       node.connect(audio.destination);
       audio.onstatechange = soundRuns;
@@ -228,6 +229,9 @@
     soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
   }
   page.toggleSound = toggleSound;
+  page.wakeSound = () => {
+    if (audio) audio.resume();
+  };
   soundButton.addEventListener('click', () => {
     toggleSound();
     canvas.focus();
