@@ -17,6 +17,7 @@
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
+#include "version.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ constexpr const char* USAGE =
     "  --time-of-day HH:MM:SS the clock at power-on (default 12:00:00)\n"
     "  --no-retrace           a display whose retrace bit never changes\n"
     "  --no-mouse             no mouse driver loaded\n"
-    "  --check-board          check the board after every set-up and move; a fault ends the "
-    "run\n";
+    "  --check-board          check the board after every set-up and move; a fault ends the run\n"
+    "  --version              the program's version\n"
+    "  --help                 this text\n";
 
 constexpr int DEFAULT_TIME_OF_DAY = 12 * 3600;  // noon: no run of a few hours meets midnight
 
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (option == "--help") {
       std::fputs(USAGE, stdout);
+      return 0;
+    } else if (option == "--version") {
+      std::printf("korvelan-headless %s\n", KORVELAN_VERSION);
       return 0;
     } else if (option == "--no-retrace") {
       config.retracePresent = false;

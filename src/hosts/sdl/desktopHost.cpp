@@ -1,11 +1,13 @@
 #include "hosts/sdl/desktopHost.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/mouseMap.h"
-#include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/realClock.h"
 
 namespace desktop {
@@ -17,14 +19,17 @@ constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 pc::Frame frame;
 char screenText[SCREEN_TEXT_CAPACITY];
 
-void copyScreenText() {
-  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
-  if (SDL_SetClipboardText(screenText) == 0) {
-    std::printf("korvelan: the screen's text is on the clipboard\n");
-  } else {
-    std::fprintf(stderr, "korvelan: no clipboard (%s)\n", SDL_GetError());
-  }
+// What the window's keys did, where a player started from the desktop sees
+// it (the title) and where one in a terminal does.
+void tell(const std::string& notice, const std::string& line) {
+  showNotice(notice);
+  std::printf("korvelan: %s\n", line.c_str());
   std::fflush(stdout);
+}
+
+const char* fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 uint8_t modifiersOf(uint16_t mod) {
@@ -37,7 +42,29 @@ uint8_t modifiersOf(uint16_t mod) {
   return modifiers;
 }
 
+// The first character of UTF-8 text; 0 for none or a broken sequence.
+char32_t firstCharacter(const char* utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  if (bytes[0] < 0x80) return bytes[0];
+  int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
+  if (length == 0) return 0;
+  char32_t c = bytes[0] & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (bytes[i] & 0x3F);
+  }
+  return c;
+}
+
 }  // namespace
+
+bool typedOnThirdLevel(const char* utf8, char32_t layoutCharacter) {
+  const char32_t typed = firstCharacter(utf8);
+  if (typed == 0) return false;
+  const char32_t upper =
+      layoutCharacter >= 'a' && layoutCharacter <= 'z' ? layoutCharacter - 'a' + 'A' : 0;
+  return typed != layoutCharacter && typed != upper;
+}
 
 uint16_t pointerButtons(uint32_t mask) {
   uint16_t buttons = 0;
@@ -56,13 +83,17 @@ void DesktopHost::pumpEvents() {
   while (SDL_PollEvent(&event) != 0) {
     if (!handle(event)) break;
   }
+  if (rightAltPending_) rightAltKey();
+  keepNotice();
 }
 
 bool DesktopHost::waitForWorld(int64_t until) {
   const int64_t left = until - hosts::realClock();
   if (left <= 0) return false;
-  const int64_t milliseconds =
-      (left + hosts::CLOCKS_PER_MILLISECOND - 1) / hosts::CLOCKS_PER_MILLISECOND;
+  int64_t milliseconds = (left + hosts::CLOCKS_PER_MILLISECOND - 1) / hosts::CLOCKS_PER_MILLISECOND;
+  // A notice in the title goes at its time, however long the program waits.
+  const int notice = keepNotice();
+  if (notice >= 0) milliseconds = std::min<int64_t>(milliseconds, notice + 1);
   return SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)) != 0;
 }
 
@@ -85,6 +116,8 @@ void DesktopHost::checked(const hosts::Step& step, const std::string& difference
 }
 
 bool DesktopHost::handle(const SDL_Event& event) {
+  // The text a key types comes as the next event, if at all.
+  if (rightAltPending_ && event.type != SDL_TEXTINPUT) rightAltKey();
   switch (event.type) {
     case SDL_QUIT:
       throw pc::PowerOff{};
@@ -95,20 +128,27 @@ bool DesktopHost::handle(const SDL_Event& event) {
       text(event.text.text);
       break;
     case SDL_MOUSEMOTION:
-      buttons_ = event.motion.state;
+      buttons_ = event.motion.state & ~ignoredButtons_;
       mouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        buttons_ |= SDL_BUTTON(event.button.button);
+    case SDL_MOUSEBUTTONUP: {
+      const uint32_t button = SDL_BUTTON(event.button.button);
+      if (event.type == SDL_MOUSEBUTTONUP) {
+        buttons_ &= ~button;
+        ignoredButtons_ &= ~button;
+      } else if (hosts::insidePicture(event.button.x, event.button.y, windowPicture())) {
+        buttons_ |= button;
       } else {
-        buttons_ &= ~SDL_BUTTON(event.button.button);
+        // A press on the black bars beside the picture plays nowhere; the
+        // pointer still goes to the picture's edge.
+        ignoredButtons_ |= button;
       }
       mouse(event.button.x, event.button.y);
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the click.
       return false;
+    }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
@@ -137,10 +177,27 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   // are the characters the layout gives.
   const SDL_Keycode sym = key.keysym.sym;
   const char32_t layoutCharacter = (sym & SDLK_SCANCODE_MASK) == 0 ? static_cast<char32_t>(sym) : 0;
-  const uint8_t modifiers = modifiersOf(key.keysym.mod);
+  const uint16_t mod = key.keysym.mod;
+  const uint8_t modifiers = modifiersOf(mod);
   const uint16_t usage = key.keysym.scancode < 0x100 ? key.keysym.scancode : 0;
   const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
+  rightAltPending_ = false;
+  // X11 and Wayland report AltGr as the right Alt key, and a layout whose
+  // right Alt is a real Alt reports the same: only the text the key then types
+  // tells the two apart, so the key waits for it.
+  if ((mod & KMOD_RALT) != 0 && (mod & (KMOD_LALT | KMOD_CTRL)) == 0) {
+    const uint8_t asThirdLevel = (modifiers & ~hosts::MOD_ALT) | hosts::MOD_ALT_GR;
+    const hosts::KeyOutcome typed = hosts::mapKey(usage, layoutCharacter, asThirdLevel);
+    if (typed.takesText) {
+      rightAltPending_ = true;
+      rightAltOutcome_ = outcome;
+      rightAltCharacter_ = layoutCharacter;
+      textWanted_ = true;
+      textScanCode_ = typed.scanCode;
+      return;
+    }
+  }
   textWanted_ = outcome.takesText;
   textScanCode_ = outcome.scanCode;
   if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
@@ -152,22 +209,66 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
       toggleFullscreen();
       break;
     case hosts::HostKey::screenshot:
-      pc::renderFrame(frame);
-      showFrame(frame, true);
-      saveScreenshot();
+      screenshot();
       break;
     case hosts::HostKey::printScreen:
-      copyScreenText();
+      savePageText();
       break;
-    case hosts::HostKey::mute:
-      std::printf("korvelan: sound %s\n", toggleMute() ? "off" : "on");
-      std::fflush(stdout);
+    case hosts::HostKey::mute: {
+      const char* now = toggleMute() ? "sound off" : "sound on";
+      tell(now, now);
       break;
+    }
   }
 }
 
+void DesktopHost::rightAltKey() {
+  rightAltPending_ = false;
+  textWanted_ = false;
+  if (rightAltOutcome_.toMachine) enterKey(rightAltOutcome_.character, rightAltOutcome_.scanCode);
+}
+
+void DesktopHost::screenshot() {
+  pc::renderFrame(frame);
+  const std::string path = newFileName(picturesFolder, "png");
+  std::string error;
+  if (!saveScreenshot(frame, path, error)) {
+    showNotice("no screenshot");
+    std::fprintf(stderr, "korvelan: no screenshot (%s)\n", error.c_str());
+    return;
+  }
+  tell(std::string("screenshot ") + fileNameOf(path), "screenshot saved as " + path);
+}
+
+// The PC's print-screen: the page's text on the clipboard and, since a
+// clipboard without a manager empties when the program ends, in a file.
+void DesktopHost::savePageText() {
+  const int length = pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  const bool onClipboard = SDL_SetClipboardText(screenText) == 0;
+  if (!onClipboard) std::fprintf(stderr, "korvelan: no clipboard (%s)\n", SDL_GetError());
+  const std::string path = newFileName(picturesFolder, "txt");
+  std::string error;
+  if (!hosts::writeFileAtomically(path, screenText, static_cast<size_t>(std::max(length, 0)),
+                                  error)) {
+    std::fprintf(stderr, "korvelan: the screen's text is not saved (%s)\n", error.c_str());
+    if (onClipboard) tell("text on the clipboard", "the screen's text is on the clipboard");
+    return;
+  }
+  tell(std::string("text in ") + fileNameOf(path),
+       std::string("the screen's text is ") + (onClipboard ? "on the clipboard and " : "") +
+           "saved as " + path);
+}
+
 void DesktopHost::text(const char* utf8) {
-  if (!textWanted_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0) return;
+  if (rightAltPending_) {
+    if (!typedOnThirdLevel(utf8, rightAltCharacter_)) {
+      rightAltKey();
+      return;
+    }
+    rightAltPending_ = false;
+  } else if (!textWanted_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) {
+    return;
+  }
   textWanted_ = false;
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);

@@ -9,11 +9,18 @@
 #include <string>
 
 #include "hosts/shared/pacedHost.h"
+#include "hosts/shared/pcKeyboard.h"
 
 namespace desktop {
 
 // The mouse driver's button bits from SDL's button mask.
 uint16_t pointerButtons(uint32_t sdlButtonMask);
+
+// A key pressed with the right Alt key typed `utf8`: true when that is a
+// character of the layout's third level (AltGr+Q typing "@" on a German
+// layout), false when it is the key's own character, as a right Alt key that
+// is a real Alt gives it.
+bool typedOnThirdLevel(const char* utf8, char32_t layoutCharacter);
 
 class DesktopHost : public hosts::PacedHost {
  public:
@@ -21,6 +28,8 @@ class DesktopHost : public hosts::PacedHost {
 
   // The file a replay came from, for its messages.
   std::string replayName;
+  // Where screenshots and text pages go.
+  std::string picturesFolder = ".";
 
  protected:
   void pumpEvents() override;
@@ -34,17 +43,27 @@ class DesktopHost : public hosts::PacedHost {
   bool handle(const SDL_Event& event);
   void keyDown(const SDL_KeyboardEvent& key);
   void text(const char* utf8);
+  // The key pressed with the right Alt key had no typed text: it is an Alt key.
+  void rightAltKey();
   void mouse(int x, int y);
+  void screenshot();
+  void savePageText();
 
   bool windowDirty_ = false;
   bool textWanted_ = false;
   uint8_t textScanCode_ = 0;
+  // A key pressed with the right Alt key waits for the text it types, to
+  // tell AltGr from Alt; `rightAltOutcome_` is what it gives as an Alt key.
+  bool rightAltPending_ = false;
+  hosts::KeyOutcome rightAltOutcome_;
+  char32_t rightAltCharacter_ = 0;
   bool mouseSeen_ = false;
   int mouseWindowX_ = 0;
   int mouseWindowY_ = 0;
   int mouseMode_ = -1;
   bool pointerHidden_ = false;
-  uint32_t buttons_ = 0;  // SDL's button mask, as the events tell it
+  uint32_t buttons_ = 0;         // SDL's button mask, as the events tell it
+  uint32_t ignoredButtons_ = 0;  // pressed outside the picture: they do nothing
 };
 
 }  // namespace desktop

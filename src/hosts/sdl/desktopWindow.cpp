@@ -1,13 +1,10 @@
 #include "hosts/sdl/desktopWindow.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "hosts/sdl/windowIcon.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
 #include "hosts/shared/sharpScaler.h"
 
@@ -27,6 +24,11 @@ const pc::Frame* shownFrame = nullptr;
 bool fullscreen = false;
 int windowedWidth = 0;
 int windowedHeight = 0;
+bool integerScale = false;
+Uint32 noticeEnd = 0;  // SDL's ticks when the title's notice goes; 0: none shown
+
+constexpr const char* TITLE = "KORVELAN";
+constexpr Uint32 NOTICE_MILLISECONDS = 4000;
 
 // Without a graphics card the picture is scaled in software straight into the
 // window's own pixels. With one the card scales: the frame's own pixels go
@@ -44,33 +46,48 @@ SDL_Texture* sharpTexture = nullptr;
 int sharpWidth = 0;
 int sharpHeight = 0;
 
-Rect drawablePicture() {
-  int width = 0;
-  int height = 0;
+// The picture in an output of this size, for the frame shown.
+Rect pictureIn(int width, int height) {
+  if (integerScale && shownFrame != nullptr) {
+    return hosts::integerPictureRect(width, height, shownFrame->width, shownFrame->height);
+  }
+  return hosts::pictureRect(width, height);
+}
+
+void drawableSize(int& width, int& height) {
+  width = 0;
+  height = 0;
   if (renderer != nullptr) {
     SDL_GetRendererOutputSize(renderer, &width, &height);
   } else if (surface != nullptr) {
     width = surface->w;
     height = surface->h;
   }
-  return hosts::pictureRect(width, height);
 }
 
-// An X display without direct rendering (a virtual server such as Xvfb) has
-// OpenGL only as a software emulation with a thread for every core, far
-// heavier than scaling one small picture in software.
-bool withoutDirectRendering() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+Rect drawablePicture() {
+  int width = 0;
+  int height = 0;
+  drawableSize(width, height);
+  return pictureIn(width, height);
+}
+
+// OpenGL emulated in software (Mesa's llvmpipe and softpipe, the old swrast,
+// as on a virtual machine without 3D or a virtual X server) costs many times
+// what scaling one small picture in software does.
+bool softwareOpenGl() {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
     return false;
   }
-  int opcode = 0;
-  int event = 0;
-  int error = 0;
-  Display* display = info.info.x11.display;
-  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
-         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
+  constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER_NAME));
+  if (name == nullptr) return false;
+  return std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
+         std::strstr(name, "Software Rasterizer") != nullptr;
 }
 
 bool drawsIntoSurface(const SDL_Surface* s) {
@@ -80,13 +97,18 @@ bool drawsIntoSurface(const SDL_Surface* s) {
 
 bool openDrawing() {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if ((chosen == nullptr || *chosen == 0) && withoutDirectRendering()) {
+  const bool named = chosen != nullptr && *chosen != 0;
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer != nullptr && !named && softwareOpenGl()) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface = SDL_GetWindowSurface(window);
     if (drawsIntoSurface(surface)) return true;
     surface = nullptr;
+    renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   }
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
@@ -226,32 +248,8 @@ void present() {
   }
 }
 
-// The picture as drawn, as RGB rows.
-bool readPicture(const Rect& picture, std::vector<uint8_t>& rgb) {
-  rgb.resize(static_cast<size_t>(picture.w) * picture.h * 3);
-  if (renderer != nullptr) {
-    const SDL_Rect area{picture.x, picture.y, picture.w, picture.h};
-    return SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGB24, rgb.data(),
-                                picture.w * 3) == 0;
-  }
-  if (!drawsIntoSurface(surface)) return false;
-  for (int y = 0; y < picture.h; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                          (picture.y + y) * surface->pitch) +
-        picture.x;
-    for (int x = 0; x < picture.w; ++x) {
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * picture.w + x) * 3];
-      out[0] = static_cast<uint8_t>(row[x] >> 16);
-      out[1] = static_cast<uint8_t>(row[x] >> 8);
-      out[2] = static_cast<uint8_t>(row[x]);
-    }
-  }
-  return true;
-}
-
 void setIcon() {
-  constexpr int SIZE = 32;
+  constexpr int SIZE = LARGEST_ICON;
   static Uint32 pixels[SIZE * SIZE];
   drawIcon(pixels, SIZE);
   SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(pixels, SIZE, SIZE, 32, SIZE * 4, 0x00FF0000,
@@ -263,24 +261,40 @@ void setIcon() {
 
 }  // namespace
 
-bool openWindow() {
+bool openWindow(const WindowSetup& setup) {
   SDL_DisplayMode desktopMode;
-  int width = 960;
-  int height = 720;
-  if (SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
-    hosts::defaultWindowSize(desktopMode.w, desktopMode.h, width, height);
+  int width = setup.width;
+  int height = setup.height;
+  if (width <= 0 || height <= 0) {
+    width = 960;
+    height = 720;
+    if (SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
+      hosts::defaultWindowSize(desktopMode.w, desktopMode.h, width, height);
+    }
   }
-  window = SDL_CreateWindow("KORVELAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                            height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  integerScale = setup.integerScale;
+  window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return false;
   SDL_SetWindowMinimumSize(window, 320, 240);
   if (!openDrawing()) return false;
   setIcon();
   windowedWidth = width;
   windowedHeight = height;
+  if (setup.fullscreen) toggleFullscreen();
   render(true);
   present();
   return true;
+}
+
+WindowSetup windowSetup() {
+  WindowSetup setup;
+  setup.fullscreen = fullscreen;
+  setup.integerScale = integerScale;
+  setup.width = windowedWidth;
+  setup.height = windowedHeight;
+  if (!fullscreen && window != nullptr) SDL_GetWindowSize(window, &setup.width, &setup.height);
+  return setup;
 }
 
 void showFrame(const pc::Frame& frame, bool whole) {
@@ -293,7 +307,16 @@ Rect windowPicture() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return hosts::pictureRect(width, height);
+  int drawnWidth = 0;
+  int drawnHeight = 0;
+  drawableSize(drawnWidth, drawnHeight);
+  if (drawnWidth <= 0 || drawnHeight <= 0 || (drawnWidth == width && drawnHeight == height)) {
+    return pictureIn(width, height);
+  }
+  // A high-density display draws more pixels than the window has units.
+  const Rect drawn = pictureIn(drawnWidth, drawnHeight);
+  return Rect{drawn.x * width / drawnWidth, drawn.y * height / drawnHeight,
+              drawn.w * width / drawnWidth, drawn.h * height / drawnHeight};
 }
 
 void toggleFullscreen() {
@@ -307,35 +330,42 @@ void toggleFullscreen() {
   }
 }
 
-void saveScreenshot() {
-  render(true);
-  const Rect picture = drawablePicture();
-  std::vector<uint8_t> rgb;
-  const bool read = readPicture(picture, rgb);
-  present();
-  if (!read) {
-    std::fprintf(stderr, "korvelan: no screenshot (%s)\n", SDL_GetError());
-    return;
+void showNotice(const std::string& notice) {
+  const std::string title = std::string(TITLE) + " \xE2\x80\x94 " + notice;
+  SDL_SetWindowTitle(window, title.c_str());
+  noticeEnd = SDL_GetTicks() + NOTICE_MILLISECONDS;
+  if (noticeEnd == 0) noticeEnd = 1;
+}
+
+int keepNotice() {
+  if (noticeEnd == 0) return -1;
+  const Uint32 now = SDL_GetTicks();
+  if (!SDL_TICKS_PASSED(now, noticeEnd)) return static_cast<int>(noticeEnd - now);
+  SDL_SetWindowTitle(window, TITLE);
+  noticeEnd = 0;
+  return -1;
+}
+
+bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string& error) {
+  const int width = frame.width * 2;
+  const int height = width * 3 / 4;
+  const Rect picture{0, 0, width, height};
+  const PreScale scale =
+      hosts::preScale(frame.width, frame.height, picture, hosts::MAX_SCALED_SIDE);
+  hosts::prepareSharpScale(frame.width, frame.height, width, height, scale.x, scale.y);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  hosts::sharpScale(frame, pc::PALETTE, pixels.data(), width * 4);
+  // The window's own scale is prepared again when it next draws.
+  scaledWidth = 0;
+  scaledHeight = 0;
+  std::vector<uint8_t> rgb(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
   }
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  char name[64];
-  std::snprintf(name, sizeof name, "korvelan-%s.png", stamp);
-  for (int n = 2; n < 100; ++n) {
-    FILE* existing = std::fopen(name, "rb");
-    if (existing == nullptr) break;
-    std::fclose(existing);
-    std::snprintf(name, sizeof name, "korvelan-%s-%d.png", stamp, n);
-  }
-  if (!hosts::writePngFile(name, picture.w, picture.h, rgb.data())) {
-    std::fprintf(stderr, "korvelan: could not write %s\n", name);
-    return;
-  }
-  std::printf("%s\n", name);
-  std::fflush(stdout);
+  const std::vector<uint8_t> png = hosts::encodePng(width, height, rgb.data());
+  return hosts::writeFileAtomically(path, png.data(), png.size(), error);
 }
 
 void closeWindow() {
@@ -365,33 +395,8 @@ void resetDesktopWindowState() {
   fullscreen = false;
   windowedWidth = 0;
   windowedHeight = 0;
-}
-
-void drawIcon(Uint32* pixels, int size) {
-  constexpr Uint32 BOARD = 0xFF1E7A3C;
-  constexpr Uint32 LINE = 0xFF0B3D1C;
-  constexpr Uint32 WHITE = 0xFFF4F4EC;
-  constexpr Uint32 BLACK = 0xFF101010;
-  const int cell = size >= 4 ? size / 4 : 1;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int column = x / cell;
-      const int row = y / cell;
-      Uint32 colour =
-          (x % cell == 0 || y % cell == 0 || x == size - 1 || y == size - 1) ? LINE : BOARD;
-      // Stones on the two middle squares of each row of the centre, crossing
-      // diagonals as at the start of a game.
-      if (column >= 1 && column <= 2 && row >= 1 && row <= 2) {
-        const double cx = (column + 0.5) * cell;
-        const double cy = (row + 0.5) * cell;
-        const double dx = x + 0.5 - cx;
-        const double dy = y + 0.5 - cy;
-        const double radius = cell * 0.38;
-        if (dx * dx + dy * dy <= radius * radius) colour = (column == row) ? WHITE : BLACK;
-      }
-      pixels[y * size + x] = colour;
-    }
-  }
+  integerScale = false;
+  noticeEnd = 0;
 }
 
 }  // namespace desktop

@@ -1,17 +1,29 @@
-// The window "KORVELAN": shows the machine's frame at 4:3, sharp at any size,
-// letterboxed, with desktop fullscreen on demand and screenshots.
+// The window "KORVELAN": shows the machine's frame at 4:3, sharp at any size
+// or in whole pixels, letterboxed, with desktop fullscreen on demand, short
+// notices in its title and screenshots.
 #pragma once
 
 #include <SDL.h>
+
+#include <string>
 
 #include "hosts/shared/pictureLayout.h"
 #include "pc/host.h"
 
 namespace desktop {
 
-// Opens the window at its default size. On failure returns false with SDL's
-// reason in SDL_GetError().
-bool openWindow();
+struct WindowSetup {
+  int width = 0;  // the window's size out of fullscreen; 0: one that suits the desktop
+  int height = 0;
+  bool fullscreen = false;
+  bool integerScale = false;  // whole pixels only (integerPictureRect)
+};
+
+// Opens the window as set up. On failure returns false with SDL's reason in
+// SDL_GetError().
+bool openWindow(const WindowSetup& setup);
+// The setup as the window has it now, to be remembered.
+WindowSetup windowSetup();
 // Shows `frame`, which must outlive the window: it is drawn again when the
 // window changes. Only what changed since the last frame is drawn, unless the
 // window needs the `whole` picture again (uncovered, resized).
@@ -20,14 +32,15 @@ void showFrame(const pc::Frame& frame, bool whole);
 hosts::Rect windowPicture();
 // Desktop fullscreen, or back to the window's former size.
 void toggleFullscreen();
-// The picture as shown, as a PNG in the current folder; its name on standard
-// output, or a line on standard error when it cannot be written.
-void saveScreenshot();
+// The title with `notice` after it, for a few seconds.
+void showNotice(const std::string& notice);
+// Puts the plain title back once a notice's time is up; returns the
+// milliseconds until then, or -1 when no notice is shown.
+int keepNotice();
+// `frame` as a PNG file at `path`: the 4:3 picture at twice the frame's width,
+// sharp, as the window would show it at that size.
+bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string& error);
 void closeWindow();
 void resetDesktopWindowState();
-
-// The window's icon: a small board with the four starting stones, `size`
-// pixels square, as 0xAARRGGBB.
-void drawIcon(Uint32* pixels, int size);
 
 }  // namespace desktop

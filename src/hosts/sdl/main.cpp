@@ -9,22 +9,21 @@
 #include <string>
 
 #include "flow/programFlow.h"
+#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopHost.h"
+#include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
 #include "hosts/shared/files.h"
+#include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "hosts/shared/stateLine.h"
 #include "pc/host.h"
+#include "version.h"
 
 namespace {
-
-constexpr const char* USAGE =
-    "usage: korvelan [options]\n"
-    "  --record FILE   write the session to FILE, to replay it later\n"
-    "  --replay FILE   play a recorded session back, then go on from where it ended\n"
-    "  --help          this text\n";
 
 // The PC's clock starts from the time of day, as the BIOS read it at boot.
 int64_t timeOfDayClocks() {
@@ -82,26 +81,46 @@ bool startVideo() {
   return false;
 }
 
+// The remembered settings with this run's options over them.
+desktop::Settings settingsFor(const desktop::Options& options, const std::string& path) {
+  desktop::Settings settings;
+  std::string error;
+  if (!path.empty() && !desktop::loadSettings(path, settings, error)) {
+    std::fprintf(stderr, "korvelan: %s; the settings are the defaults\n", error.c_str());
+    settings = desktop::Settings{};
+  }
+  if (options.windowWidth > 0) {
+    settings.windowWidth = options.windowWidth;
+    settings.windowHeight = options.windowHeight;
+    settings.fullscreen = false;
+  }
+  if (options.fullscreen) settings.fullscreen = true;
+  if (options.scale != desktop::ScaleMode::unset) {
+    settings.integerScale = options.scale == desktop::ScaleMode::integer;
+  }
+  if (options.volume >= 0) settings.volume = options.volume;
+  if (options.mute) settings.muted = true;
+  return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string recordPath;
-  std::string replayPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--help") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    }
-    if (option == "--record" || option == "--replay") {
-      if (i + 1 >= argc) return fail(option + " needs a file");
-      std::string& path = option == "--record" ? recordPath : replayPath;
-      if (!path.empty()) return fail(option + " given twice");
-      path = argv[++i];
-      continue;
-    }
-    return fail("unknown option " + option + " (korvelan --help lists them)");
+  desktop::Options options;
+  std::string optionError;
+  if (!desktop::parseOptions(argc, argv, options, optionError)) return fail(optionError);
+  if (options.help) {
+    std::fputs(desktop::USAGE, stdout);
+    return 0;
   }
+  if (options.version) {
+    std::printf("korvelan %s\n", KORVELAN_VERSION);
+    return 0;
+  }
+  const std::string& recordPath = options.recordPath;
+  const std::string& replayPath = options.replayPath;
+  const std::string settingsPath = desktop::settingsPath();
+  desktop::Settings settings = settingsFor(options, settingsPath);
   pc::MachineConfig config;
   config.timeOfDayClocks = timeOfDayClocks();
   hosts::Script replay;
@@ -114,6 +133,7 @@ int main(int argc, char** argv) {
     if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
   }
   desktop::DesktopHost host;
+  host.picturesFolder = desktop::picturesFolder();
   if (!replayPath.empty()) {
     hosts::ScriptError error;
     if (!host.replay(replay, error))
@@ -127,7 +147,12 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
-  if (!desktop::openWindow()) {
+  desktop::WindowSetup setup;
+  setup.width = settings.windowWidth;
+  setup.height = settings.windowHeight;
+  setup.fullscreen = settings.fullscreen;
+  setup.integerScale = settings.integerScale;
+  if (!desktop::openWindow(setup)) {
     std::fprintf(stderr, "korvelan: cannot open a window (%s)\n", SDL_GetError());
     desktop::closeWindow();
     SDL_Quit();
@@ -145,10 +170,17 @@ int main(int argc, char** argv) {
   // The machine's time starts with the window shown and the sound ready; the
   // sound's time line hangs on the real clock, which starts with the machine.
   desktop::openSpeakerOutput();
+  desktop::setMuted(settings.muted);
   SDL_StartTextInput();
   pc::powerOn(host, config);
   host.start();
-  desktop::startSpeakerOutput();
+  desktop::startSpeakerOutput(settings.volume);
+  if (options.display != 0) {
+    // Typed ahead, as a player who knows the question would.
+    bool shifted = false;
+    host.enterKey(static_cast<uint8_t>(options.display),
+                  hosts::pcScanCode(hosts::usageOfUsCharacter(options.display, shifted)));
+  }
   try {
     runProgram();
   } catch (const pc::PowerOff&) {
@@ -164,6 +196,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  const desktop::WindowSetup now = desktop::windowSetup();
+  settings.windowWidth = now.width;
+  settings.windowHeight = now.height;
+  settings.fullscreen = now.fullscreen;
+  settings.muted = desktop::soundMuted();
+  std::string error;
+  if (!settingsPath.empty() && !desktop::saveSettings(settingsPath, settings, error)) {
+    std::fprintf(stderr, "korvelan: the settings are not kept (%s)\n", error.c_str());
+  }
   desktop::closeSpeakerOutput();
   desktop::closeWindow();
   SDL_Quit();

@@ -72,9 +72,10 @@ void openSpeakerOutput() {
   sampleRate = obtained.freq;
 }
 
-void startSpeakerOutput() {
+void startSpeakerOutput(int volume) {
   if (device == 0) return;
-  hosts::startSpeakerSynth(sampleRate, hosts::realClock() - soundDelay, hosts::DEFAULT_VOLUME);
+  const float amplitude = hosts::DEFAULT_VOLUME * static_cast<float>(volume) / 50.0f;
+  hosts::startSpeakerSynth(sampleRate, hosts::realClock() - soundDelay, amplitude);
   SDL_PauseAudioDevice(device, 0);
 }
 
@@ -86,9 +87,17 @@ void sendSpeakerEvent(const pc::SpeakerEvent& event) {
 }
 
 bool toggleMute() {
+  setMuted(!muted);
+  return muted;
+}
+
+void setMuted(bool off) {
   if (device != 0) SDL_LockAudioDevice(device);
-  muted = !muted;
+  muted = off;
   if (device != 0) SDL_UnlockAudioDevice(device);
+}
+
+bool soundMuted() {
   return muted;
 }
 

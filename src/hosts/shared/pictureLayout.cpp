@@ -1,6 +1,7 @@
 #include "hosts/shared/pictureLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hosts {
 
@@ -16,6 +17,35 @@ Rect pictureRect(int width, int height) {
   }
   rect.w = std::min(rect.w, width);
   rect.h = std::min(rect.h, height);
+  rect.x = (width - rect.w) / 2;
+  rect.y = (height - rect.h) / 2;
+  return rect;
+}
+
+Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight) {
+  if (frameWidth <= 0 || frameHeight <= 0 || frameWidth > width || frameHeight > height) {
+    return pictureRect(width, height);
+  }
+  // How far a shape is from 4:3, alike for too wide and too tall.
+  constexpr double WITHIN = 0.1823;  // log(1.2)
+  const auto offShape = [](double w, double h) { return std::fabs(std::log(w / h * 3.0 / 4.0)); };
+  int bestX = 1;
+  int bestY = 1;
+  for (int x = 1; x <= width / frameWidth; ++x) {
+    for (int y = 1; y <= height / frameHeight; ++y) {
+      const double off = offShape(frameWidth * x, frameHeight * y);
+      const double bestOff = offShape(frameWidth * bestX, frameHeight * bestY);
+      const bool larger = static_cast<long>(x) * y > static_cast<long>(bestX) * bestY;
+      const bool better = off <= WITHIN ? bestOff > WITHIN || larger : off < bestOff - 1e-9;
+      if (better) {
+        bestX = x;
+        bestY = y;
+      }
+    }
+  }
+  Rect rect;
+  rect.w = frameWidth * bestX;
+  rect.h = frameHeight * bestY;
   rect.x = (width - rect.w) / 2;
   rect.y = (height - rect.h) / 2;
   return rect;

@@ -14,6 +14,13 @@ struct Rect {
 // The largest 4:3 area, centred, in an output of `width` x `height` pixels.
 Rect pictureRect(int width, int height);
 
+// The picture in whole pixels only: every frame pixel an equal block of
+// window pixels, the factors chosen for the largest picture whose shape is
+// within a fifth of 4:3 (or, where none is, the one nearest 4:3), centred
+// with black borders. Where not even the frame's own size fits, the 4:3 area
+// of pictureRect.
+Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight);
+
 // Whole-number factors by which the frame is enlarged (nearest neighbour) so
 // that it covers the picture in both directions; the final smooth scale then
 // only ever shrinks by less than half, which blurs nothing but the edge

@@ -28,6 +28,33 @@ TEST(PictureLayout, FourByThreeCentredWithLetterbox) {
   }
 }
 
+// Whole pixels: each frame pixel a block of equal size, the picture as near
+// 4:3 as blocks allow and centred; a window too small for the frame falls back
+// on the smooth 4:3 picture.
+TEST(PictureLayout, IntegerPictureInWholeBlocks) {
+  struct Case {
+    int width, height, frameWidth, frameHeight;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {1920, 1080, 640, 200, {320, 40, 1280, 1000}},  // 2 x 5: 1.28
+      {1024, 768, 640, 200, {192, 184, 640, 400}},    // 1 x 2: 1.6, the widest allowed
+      {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3: 1.22
+      {1024, 768, 640, 350, {192, 209, 640, 350}},    // nothing near 4:3: the nearest
+      {1000, 500, 640, 350, {180, 75, 640, 350}},
+      {600, 500, 640, 350, {0, 25, 600, 450}},  // too small: the smooth picture
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " frame " +
+                 std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight));
+    const Rect r = hosts::integerPictureRect(c.width, c.height, c.frameWidth, c.frameHeight);
+    EXPECT_EQ(r.x, c.expected.x);
+    EXPECT_EQ(r.y, c.expected.y);
+    EXPECT_EQ(r.w, c.expected.w);
+    EXPECT_EQ(r.h, c.expected.h);
+  }
+}
+
 // The enlarged frame covers the picture, and the smooth scale down from it
 // shrinks by less than half, in every mode and at every window size tried.
 TEST(PictureLayout, PreScaleCoversThePictureAndShrinksByLessThanHalf) {

@@ -1,0 +1,22 @@
+// Where the desktop program puts what a player keeps: screenshots and text
+// pages in the desktop's pictures folder, under names that take no old file's.
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+// The pictures folder that the desktop's user-dirs.dirs text names
+// (XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path), empty when it
+// names none or names the home folder itself.
+std::string picturesFolderIn(const std::string& userDirs, const std::string& home);
+
+// The pictures folder where it exists, otherwise the home folder, otherwise
+// the current one.
+std::string picturesFolder();
+
+// A name in `folder` that no file has yet: korvelan-DATE-TIME.EXTENSION, with
+// a number added when that is taken.
+std::string newFileName(const std::string& folder, const char* extension);
+
+}  // namespace desktop

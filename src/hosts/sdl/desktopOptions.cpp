@@ -1,0 +1,106 @@
+#include "hosts/sdl/desktopOptions.h"
+
+#include <cstdlib>
+
+#include "hosts/shared/files.h"
+
+namespace desktop {
+
+const char* const USAGE =
+    "usage: korvelan [options]\n"
+    "  --fullscreen            start on the whole screen\n"
+    "  --window WIDTHxHEIGHT   start in a window of this size\n"
+    "  --scale sharp|integer   sharp: the picture fills the window, smooth at any size;\n"
+    "                          integer: whole pixels only, black borders around\n"
+    "  --volume 0-100          the sound's loudness (50 is the PC speaker's own)\n"
+    "  --mute                  start with the sound off\n"
+    "  --display c|e|v         answer the start question: CGA, EGA or VGA\n"
+    "  --record FILE           write the session to FILE, to replay it later\n"
+    "  --replay FILE           play a recorded session back, then go on from where it ended\n"
+    "  --version               the program's version\n"
+    "  --help                  this text\n";
+
+namespace {
+
+// A whole decimal number from `low` to `high`, nothing else.
+bool parseNumber(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return parseNumber(text.substr(0, x), MIN_WINDOW_WIDTH, MAX_WINDOW_SIDE, width) &&
+         parseNumber(text.substr(x + 1), MIN_WINDOW_HEIGHT, MAX_WINDOW_SIDE, height);
+}
+
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
+    } else if (option == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (option == "--mute") {
+      options.mute = true;
+    } else if (option == "--record" || option == "--replay" || option == "--window" ||
+               option == "--scale" || option == "--volume" || option == "--display") {
+      if (i + 1 >= argc) {
+        error = option + " needs a value (korvelan --help lists them)";
+        return false;
+      }
+      const std::string value = argv[++i];
+      const std::string bad = option + " takes ";
+      const std::string quoted = ", not '" + hosts::printable(value) + "'";
+      if (option == "--record" || option == "--replay") {
+        std::string& path = option == "--record" ? options.recordPath : options.replayPath;
+        if (!path.empty()) {
+          error = option + " given twice";
+          return false;
+        }
+        if (value.empty()) {
+          error = option + " needs a file";
+          return false;
+        }
+        path = value;
+      } else if (option == "--window") {
+        if (!parseWindowSize(value, options.windowWidth, options.windowHeight)) {
+          error = bad + "WIDTHxHEIGHT from 320x240 to 16384x16384" + quoted;
+          return false;
+        }
+      } else if (option == "--scale") {
+        if (value != "sharp" && value != "integer") {
+          error = bad + "sharp or integer" + quoted;
+          return false;
+        }
+        options.scale = value == "sharp" ? ScaleMode::sharp : ScaleMode::integer;
+      } else if (option == "--volume") {
+        if (!parseNumber(value, 0, 100, options.volume)) {
+          error = bad + "a number from 0 to 100" + quoted;
+          return false;
+        }
+      } else {
+        if (value != "c" && value != "e" && value != "v") {
+          error = bad + "c, e or v" + quoted;
+          return false;
+        }
+        options.display = value[0];
+      }
+    } else {
+      error = "unknown option " + hosts::printable(option) + " (korvelan --help lists them)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace desktop
