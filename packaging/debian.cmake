@@ -1,15 +1,12 @@
 # The Debian package of the game: `cpack -G DEB` in the build folder makes
 # korvelan_VERSION-1_ARCH.deb of what `cmake --install` puts in place, under
 # /usr, with its dependencies read from the libraries the programs link.
-set(KORVELAN_PACKAGE_MAINTAINER "KORVELAN developers <korvelan@example.org>" CACHE STRING
-  "The Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvelan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KORVELAN_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player strategy game of stones on a square board")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "KORVELAN is a two-player abstract strategy game with a computer opponent,\n"
   "first made for PCs running DOS and written again so that it plays exactly\n"
   "as it did: CGA and EGA/VGA graphics, the PC speaker, keyboard and mouse.\n"

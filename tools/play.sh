@@ -13,6 +13,9 @@ if [ "${1:-}" = "--web" ]; then
   exec python3 -m http.server --bind 127.0.0.1 --directory build-web/src/hosts/web/page "$port"
 fi
 need_packages $PLAY_PACKAGES
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder the tests made is used as it is; a new one needs no test packages.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build build -j "$(nproc)" --target korvelan
 exec build/src/hosts/sdl/korvelan "$@"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds KORVELAN and runs every test: the unit and scenario tests, the same
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs
-# of the whole program and of the script reader, the web page in headless
-# Chromium and the format check. Installs the Debian packages it needs when
-# run as root.
+# Builds KORVELAN and runs every test: the unit and scenario tests, the Debian
+# package made, unpacked and run, the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, short fuzz runs of the whole program and of the
+# script reader, the web page in headless Chromium and the format check. The
+# desktop builds are those of CMakePresets.json. Installs the Debian packages
+# it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -27,19 +28,21 @@ run_ctest() {
 }
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 run_ctest build
 
+echo "== the Debian package"
+tools/checkPackage.sh build
+
 echo "== build and test with the sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
 run_ctest build-sanitize
 
 echo "== short fuzz run"
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKORVELAN_FUZZ=ON -DKORVELAN_SANITIZE=ON -DKORVELAN_BENCH=OFF -DKORVELAN_DESKTOP=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzzProgram
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
 
 echo "== short fuzz run of the script and recording reader"
