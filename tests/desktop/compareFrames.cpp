@@ -1,10 +1,12 @@
-// compareFrames WINDOW.png REFERENCE.png...: does the picture in a screenshot
-// of the window show one of the reference frames (the headless program's
-// frames around the same moment)? The picture is sought where the window puts
-// it, 4:3 and letterboxed; the bars must be black. Each frame pixel is looked
-// at under its centre: inside an area of one colour the window must show that
-// colour, at an edge a colour between those around it. Prints the best match;
-// exit status 0 when it matches.
+// compareFrames [--integer] WINDOW.png REFERENCE.png...: does the picture in a
+// screenshot of the window show one of the reference frames (the headless
+// program's frames around the same moment)? The picture is sought where the
+// window puts it, 4:3 and letterboxed; the bars must be black. Each frame
+// pixel is looked at under its centre: inside an area of one colour the window
+// must show that colour, at an edge a colour between those around it. With
+// --integer the picture is in whole pixels (integerPictureRect) and every
+// window pixel of it must be its frame pixel's colour exactly. Prints the best
+// match; exit status 0 when it matches.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -70,40 +72,68 @@ Score compare(const hosts::RgbImage& window, const hosts::Rect& picture,
   return score;
 }
 
+// Whole pixels: each window pixel is its frame pixel, no colour between.
+Score compareBlocks(const hosts::RgbImage& window, const hosts::Rect& picture,
+                    const hosts::RgbImage& frame) {
+  Score score;
+  const int blockX = picture.w / frame.width;
+  const int blockY = picture.h / frame.height;
+  if (blockX * frame.width != picture.w || blockY * frame.height != picture.h) {
+    score.checked = score.wrong = 1;
+    return score;
+  }
+  for (int y = 0; y < picture.h; ++y) {
+    for (int x = 0; x < picture.w; ++x) {
+      const uint8_t* shown = pixelAt(window, picture.x + x, picture.y + y);
+      const uint8_t* wanted = pixelAt(frame, x / blockX, y / blockY);
+      ++score.checked;
+      if (shown[0] != wanted[0] || shown[1] != wanted[1] || shown[2] != wanted[2]) ++score.wrong;
+    }
+  }
+  return score;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: compareFrames WINDOW.png REFERENCE.png...\n");
+  const bool integer = argc > 1 && std::string(argv[1]) == "--integer";
+  const int first = integer ? 2 : 1;
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: compareFrames [--integer] WINDOW.png REFERENCE.png...\n");
     return 2;
   }
   hosts::RgbImage window;
   std::string error;
-  if (!hosts::readPngFile(argv[1], window, error)) {
-    std::fprintf(stderr, "compareFrames: %s: %s\n", argv[1], error.c_str());
+  if (!hosts::readPngFile(argv[first], window, error)) {
+    std::fprintf(stderr, "compareFrames: %s: %s\n", argv[first], error.c_str());
     return 2;
   }
-  const hosts::Rect picture = hosts::pictureRect(window.width, window.height);
-  const long bars = wrongBars(window, picture);
+  hosts::Rect picture = hosts::pictureRect(window.width, window.height);
+  long bars = -1;
   long bestWrong = -1;
   std::string best;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     hosts::RgbImage frame;
     if (!hosts::readPngFile(argv[i], frame, error)) {
       std::fprintf(stderr, "compareFrames: %s: %s\n", argv[i], error.c_str());
       return 2;
     }
-    const Score score = compare(window, picture, frame);
+    if (integer) {
+      picture = hosts::integerPictureRect(window.width, window.height, frame.width, frame.height);
+    }
+    const Score score =
+        integer ? compareBlocks(window, picture, frame) : compare(window, picture, frame);
     if (bestWrong < 0 || score.wrong < bestWrong) {
       bestWrong = score.wrong;
       best = argv[i];
+      bars = wrongBars(window, picture);
     }
     if (bestWrong == 0) break;
   }
   std::printf(
       "%s: picture %dx%d at %d,%d in %dx%d; %ld bar pixels not black; best %s with %ld "
       "pixels wrong\n",
-      argv[1], picture.w, picture.h, picture.x, picture.y, window.width, window.height, bars,
+      argv[first], picture.w, picture.h, picture.x, picture.y, window.width, window.height, bars,
       best.c_str(), bestWrong);
   return bars == 0 && bestWrong == 0 ? 0 : 1;
 }

@@ -2,7 +2,10 @@
 # The desktop program in a real window on a virtual X server: real key presses
 # and a mouse click through xdotool, the window's pixels compared with the
 # headless program's frames around the same moment, the sound captured by
-# SDL's disk audio driver and checked for pitch and length.
+# SDL's disk audio driver and checked for pitch and length; then the options,
+# the settings remembered between runs, a click in the letterbox, typed text
+# with the right Alt key, the notices in the title, and the screenshot and
+# text page in the pictures folder.
 #   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
 #                 WORK-DIR [--pitch-only]
 # A build too slow to keep time (the sanitizers) has its sound checked for
@@ -17,10 +20,15 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+# The player's folders are the test's own: settings, and pictures in a
+# folder the desktop's user-dirs.dirs names.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME/Bilder" "$XDG_CONFIG_HOME"
+echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+settings=$XDG_CONFIG_HOME/korvelan/settings
 
 xvfbPid=''
 gamePid=''
-options=()
 cleanup() {
   [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
   [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
@@ -53,14 +61,15 @@ export DISPLAY=:$display
 # The desktop pointer stays off the window until the test moves it there.
 xdotool mousemove 0 0
 
-# Starts the game, with SDL's render driver $2 if given; its window id in $window.
-# The OpenGL driver is unloaded before the leak checker looks, leaving
-# allocations it cannot name: that run goes without it.
+# Starts the game, with SDL's render driver $2 if given and the options after
+# it; its window id in $window. The OpenGL driver is unloaded before the leak
+# checker looks, leaving allocations it cannot name: that run goes without it.
 start() {
-  local asan=${ASAN_OPTIONS:-}
-  [ -n "${2:-}" ] && asan="$asan${asan:+:}detect_leaks=0"
-  ASAN_OPTIONS=$asan SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" SDL_DISKAUDIODELAY=11 \
-    SDL_RENDER_DRIVER=${2:-} "$korvelan" ${options[@]+"${options[@]}"} >"$1.out" 2>"$1.err" &
+  local name=$1 driver=${2:-} asan=${ASAN_OPTIONS:-}
+  shift $(($# < 2 ? $# : 2))
+  [ -n "$driver" ] && asan="$asan${asan:+:}detect_leaks=0"
+  ASAN_OPTIONS=$asan SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" SDL_DISKAUDIODELAY=11 \
+    SDL_RENDER_DRIVER=$driver "$korvelan" "$@" >"$name.out" 2>"$name.err" &
   gamePid=$!
   window=
   for _ in $(seq 100); do
@@ -68,7 +77,7 @@ start() {
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || fail "no window appeared ($1)"
+  [ -n "$window" ] || fail "no window appeared ($name)"
 }
 
 # The game's end, within 5 s, with exit status 0.
@@ -86,11 +95,12 @@ ended() {
 
 key() { xdotool key --window "$window" "$@"; }
 
-# Window pixels against the reference frames in a folder; a slow build gets a
-# few seconds to get there.
+# Window pixels against the reference frames in a folder ($3: --integer for
+# whole pixels); a slow build gets a few seconds to get there.
 check() {
   for _ in $(seq 10); do
-    if "$grab" "$window" "$1.png" 2>"$1.grab" && "$compare" "$1.png" "$2"/*.png >"$1.compare"; then
+    if "$grab" "$window" "$1.png" 2>"$1.grab" &&
+      "$compare" ${3:+"$3"} "$1.png" "$2"/*.png >"$1.compare"; then
       cat "$1.compare"
       return
     fi
@@ -98,6 +108,16 @@ check() {
   done
   cat "$1.grab" "$1.compare" 2>/dev/null
   fail "the window does not show the frame ($1)"
+}
+
+# The window's title, within a few seconds, matching the pattern $1.
+titled() {
+  for _ in $(seq 20); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null)
+    [[ $title =~ $1 ]] && return
+    sleep 0.2
+  done
+  fail "the title is '$title', not like '$1'"
 }
 
 # Window position over pointer pixel (x, y) of a mode with `rows` pointer rows.
@@ -189,8 +209,7 @@ ended "Ctrl-C"
 # in the window it reaches the same state again.
 echo "== a recorded session, replayed"
 xdotool mousemove 0 0
-options=(--record "$work/session.rec")
-start record
+start record '' --record "$work/session.rec"
 sleep 1.2
 key e
 sleep 1.2
@@ -208,7 +227,6 @@ sleep 9
 "$grab" "$window" record-last.png || fail "cannot take the recorded window's picture"
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the recorded window"
-options=()
 [ -s session.rec ] || fail "no recording was written"
 grep -q ' check {' session.rec || fail "the recording has no state check"
 echo "recording: $(wc -l <session.rec) lines, $(wc -c <session.rec) bytes"
@@ -229,24 +247,135 @@ diff -r last1 last2 >/dev/null && cmp -s replay1.log replay2.log ||
   fail "the headless replay does not end on the window's last picture"
 }
 cat record-last.compare
-options=(--replay "$work/session.rec")
-start replay
+start replay '' --replay "$work/session.rec"
 for _ in $(seq 60); do
   grep -q 'the replay reached\|took another course' replay.err && break
   sleep 0.5
 done
 "$close" "$window" || fail "cannot ask the replaying window to close"
 ended "closing the replaying window"
-options=()
 grep -q 'the replay reached the recorded state' replay.err || {
   cat replay.err
   fail "the window's replay did not reach the recorded state"
 }
 echo "the window's replay reached the recorded state"
 
-echo "== SIGTERM"
+echo "== options that open no window"
+grep -qx 'window 1000x540' "$settings" || fail "the resized window is not remembered: $(cat "$settings")"
+rm -f "$settings"
+"$korvelan" --help >help.out 2>help.err || fail "--help failed"
+grep -q -- '--scale sharp|integer' help.out || fail "--help does not list --scale"
+"$korvelan" --version >version.out || fail "--version failed"
+cat version.out
+for bad in "--volume 101" "--window 100x100" "--scale smooth" "--display x" "--bogus" "--record"; do
+  # shellcheck disable=SC2086
+  "$korvelan" $bad >bad.out 2>bad.err
+  status=$?
+  [ $status -eq 1 ] || fail "'$bad' ends with status $status, not 1"
+  [ "$(wc -l <bad.err)" -eq 1 ] && [ ! -s bad.out ] || fail "'$bad' does not give one line: $(cat bad.err)"
+done
+cat bad.err
+xdotool search --name '^KORVELAN' >/dev/null 2>&1 && fail "an option that is wrong opened a window"
+[ -e "$settings" ] && fail "an option that is wrong wrote the settings"
+
+# The board from the typed-ahead EGA answer, the pointer held at the
+# picture's left edge at the height of D3.
+echo "== a click in the letterbox, in a window and with the sound as asked"
+{
+  echo "100 key e"
+  echo "2000 key Space"
+  echo "2000 mouse 0 97"
+  for t in $(seq 2500 50 6500); do echo "$t shot letterbox/$t.png"; done
+  echo "6600 end"
+} >letterbox.script
+"$headless" --out letterbox letterbox.script >/dev/null || fail "the headless program failed (letterbox)"
+start letterbox '' --display e --window 1000x500 --mute --volume 30
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "${WIDTH}x$HEIGHT" = 1000x500 ] || fail "--window 1000x500 gave ${WIDTH}x$HEIGHT"
+sleep 2
+key space
+sleep 1.5
+windowPoint 176 97 350
+xdotool mousemove --window "$window" 40 $pointY
+sleep 0.2
+xdotool mousedown 1
+sleep 0.15
+xdotool mouseup 1
+sleep 1
+check letterbox letterbox/letterbox
+key Scroll_Lock
+titled '^KORVELAN - sound on$'
+key F12
+titled '^KORVELAN - screenshot korvelan-[0-9-]*\.png$'
+shot=$(ls "$HOME"/Bilder/korvelan-*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || fail "no screenshot in the pictures folder: $(cat letterbox.out)"
+"$compare" "$shot" letterbox/letterbox/*.png >screenshot.compare || { cat screenshot.compare; fail "the screenshot is not the picture"; }
+head -c 24 "$shot" | od -An -tx1 | tr -d ' \n' | grep -q '00000500000003c0$' ||
+  fail "the screenshot is not 1280 x 960"
+echo "the screenshot $(basename "$shot") is the picture at 1280 x 960"
+"$close" "$window" || fail "cannot ask the window to close"
+ended "closing the window (letterbox)"
+grep -qx 'window 1000x500' "$settings" && grep -qx 'volume 30' "$settings" &&
+  grep -qx 'mute no' "$settings" && grep -qx 'scale sharp' "$settings" ||
+  fail "the settings are not remembered: $(cat "$settings")"
+
+# The order form, typed on with the right Alt key held. A layout with AltGr
+# (German) types "@{[" with it; where the X server keeps its US layout (a
+# virtual one may), the right Alt is a real Alt and gives the PC's Alt codes.
+echo "== remembered settings, whole pixels, the right Alt key and the text page"
+if setxkbmap de 2>/dev/null && xkbcomp "$DISPLAY" - 2>/dev/null | grep -A2 'key <AD06>' | grep -q '\bz\b'; then
+  keys="q 7 8" typed="@{[" headlessKeys="type @{["
+else
+  # Alt-Q and Alt-M give scan codes 10h and 32h, which the form shows.
+  echo "the X server keeps its US layout: the right Alt key is Alt"
+  keys="q m" typed=$(printf '\u25ba2') headlessKeys="key Alt-Q Alt-M"
+fi
+{
+  echo "100 key e"
+  echo "2000 shot menu/2000.png"
+  echo "2000 key Esc"
+  echo "3500 key Space"
+  echo "4000 key Space"
+  echo "4500 $headlessKeys"
+  echo "5000 text form.txt"
+  echo "5100 end"
+} >form.script
+"$headless" --out form form.script >/dev/null || fail "the headless program failed (form)"
+grep -qF "$typed" form/form.txt || fail "the headless order form does not show $typed"
+start form '' --display e --scale integer
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "${WIDTH}x$HEIGHT" = 1000x500 ] || fail "the remembered window size gave ${WIDTH}x$HEIGHT"
+sleep 2
+check menu-integer form/menu --integer
+key Escape
+sleep 1.5
+key space
+sleep 0.5
+key space
+sleep 0.5
+xdotool windowfocus --sync "$window"
+for k in $keys; do xdotool key "ISO_Level3_Shift+$k"; done
+sleep 0.5
+key Print
+titled '^KORVELAN - text in korvelan-[0-9-]*\.txt$'
+page=$(ls "$HOME"/Bilder/korvelan-*.txt 2>/dev/null | head -1)
+[ -n "$page" ] || fail "no text page in the pictures folder: $(cat form.out)"
+grep -q "saved as $page" form.out || fail "standard output does not say where the text is: $(cat form.out)"
+diff <(sed -e '$a\' "$page") <(sed -e '$a\' form/form.txt) >form.diff || { cat form.diff; fail "the text page differs from the headless program's"; }
+echo "the text page $(basename "$page") shows $typed as the headless program does"
+"$close" "$window" || fail "cannot ask the window to close"
+ended "closing the window (form)"
+grep -qx 'scale integer' "$settings" || fail "the scale is not remembered: $(cat "$settings")"
+
+echo "== SIGTERM, with settings that cannot be read"
+printf 'window huge\n' >"$settings"
 start term
 sleep 1
 kill -TERM $gamePid
 ended "SIGTERM"
+grep -v '^CRITICAL' term.err >term.lines
+[ "$(wc -l <term.lines)" -eq 1 ] && grep -q 'settings are the defaults' term.lines ||
+  fail "unreadable settings: $(cat term.err)"
+cat term.lines
+grep -qx 'scale sharp' "$settings" || fail "the defaults are not written back: $(cat "$settings")"
 echo "windowTest: all right"

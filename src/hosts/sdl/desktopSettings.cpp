@@ -106,7 +106,7 @@ bool loadSettings(const std::string& path, Settings& settings, std::string& erro
   std::string text;
   if (!hosts::readWholeFile(path, MAX_SETTINGS_BYTES, text, error)) return false;
   if (!parseSettings(text, settings, error)) {
-    error = hosts::printable(path) + ": " + error;
+    error = hosts::printable(path, path.size()) + ": " + error;
     return false;
   }
   return true;

@@ -330,8 +330,9 @@ void toggleFullscreen() {
   }
 }
 
+// Plain ASCII: a title with other characters is lost under the C locale.
 void showNotice(const std::string& notice) {
-  const std::string title = std::string(TITLE) + " \xE2\x80\x94 " + notice;
+  const std::string title = std::string(TITLE) + " - " + notice;
   SDL_SetWindowTitle(window, title.c_str());
   noticeEnd = SDL_GetTicks() + NOTICE_MILLISECONDS;
   if (noticeEnd == 0) noticeEnd = 1;

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/desktopFolders.h"
+#include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/desktopSettings.h"
+
+namespace {
+
+using desktop::Options;
+using desktop::ScaleMode;
+
+bool parse(std::vector<const char*> words, Options& options, std::string& error) {
+  words.insert(words.begin(), "korvelan");
+  return desktop::parseOptions(static_cast<int>(words.size()), words.data(), options, error);
+}
+
+TEST(DesktopOptions, EveryOptionAndItsValue) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse({"--window", "1000x500", "--fullscreen", "--scale", "integer", "--volume", "0",
+                     "--mute", "--display", "v", "--record", "a.script", "--replay", "b.script"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.windowWidth, 1000);
+  EXPECT_EQ(options.windowHeight, 500);
+  EXPECT_TRUE(options.fullscreen);
+  EXPECT_EQ(options.scale, ScaleMode::integer);
+  EXPECT_EQ(options.volume, 0);
+  EXPECT_TRUE(options.mute);
+  EXPECT_EQ(options.display, 'v');
+  EXPECT_EQ(options.recordPath, "a.script");
+  EXPECT_EQ(options.replayPath, "b.script");
+
+  Options plain;
+  ASSERT_TRUE(parse({}, plain, error));
+  EXPECT_EQ(plain.windowWidth, 0);
+  EXPECT_EQ(plain.scale, ScaleMode::unset);
+  EXPECT_EQ(plain.volume, -1);
+  EXPECT_FALSE(plain.mute);
+}
+
+// A bad option or value is one line naming what is wrong.
+TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "unknown option --bogus (korvelan --help lists them)"},
+      {{"-h"}, "unknown option -h (korvelan --help lists them)"},
+      {{"--window"}, "--window needs a value (korvelan --help lists them)"},
+      {{"--window", "800"}, "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not '800'"},
+      {{"--window", "319x240"},
+       "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not '319x240'"},
+      {{"--window", "800x-600"},
+       "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not '800x-600'"},
+      {{"--window", "99999999999x600"},
+       "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not '99999999999x600'"},
+      {{"--volume", "101"}, "--volume takes a number from 0 to 100, not '101'"},
+      {{"--volume", "+5"}, "--volume takes a number from 0 to 100, not '+5'"},
+      {{"--scale", "smooth"}, "--scale takes sharp or integer, not 'smooth'"},
+      {{"--display", "E"}, "--display takes c, e or v, not 'E'"},
+      {{"--display", "\x1b[2J"}, "--display takes c, e or v, not '\\x1B[2J'"},
+      {{"--record", "a", "--record", "b"}, "--record given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse(c.words, options, error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(DesktopSettings, WrittenAndReadBack) {
+  desktop::Settings settings;
+  settings.windowWidth = 1000;
+  settings.windowHeight = 500;
+  settings.fullscreen = true;
+  settings.integerScale = true;
+  settings.volume = 7;
+  settings.muted = true;
+  desktop::Settings read;
+  std::string error;
+  ASSERT_TRUE(desktop::parseSettings(desktop::formatSettings(settings), read, error)) << error;
+  EXPECT_EQ(desktop::formatSettings(read), desktop::formatSettings(settings));
+  EXPECT_EQ(read.windowWidth, 1000);
+  EXPECT_EQ(read.volume, 7);
+  EXPECT_TRUE(read.muted);
+  // The desktop's own size is not written, and not remembered.
+  EXPECT_EQ(desktop::formatSettings(desktop::Settings{}).find("window"), std::string::npos);
+}
+
+// A line that is not a setting spoils the whole file, which then changes nothing.
+TEST(DesktopSettings, ABadLineLeavesTheSettingsAsTheyWere) {
+  const char* const texts[] = {
+      "volume 101\n", "window 10x10\n", "mute maybe\n", "scale\n", "colour blue\n", "volume 5 \n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    desktop::Settings settings;
+    std::string error;
+    EXPECT_FALSE(desktop::parseSettings(std::string("mute yes\n") + text, settings, error));
+    EXPECT_EQ(error.rfind("line 2: '", 0), 0u) << error;
+    EXPECT_FALSE(settings.muted);
+  }
+}
+
+TEST(DesktopSettings, FileInAFolderMadeForIt) {
+  char folder[] = "/tmp/korvelanSettingsXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/config/korvelan/settings";
+  desktop::Settings settings;
+  std::string error;
+  // No file yet: the defaults, and no complaint.
+  EXPECT_TRUE(desktop::loadSettings(path, settings, error));
+  settings.volume = 80;
+  ASSERT_TRUE(desktop::saveSettings(path, settings, error)) << error;
+  desktop::Settings read;
+  ASSERT_TRUE(desktop::loadSettings(path, read, error)) << error;
+  EXPECT_EQ(read.volume, 80);
+  // A folder where the file should be cannot be read: the reason is given.
+  const std::string notAFile = std::string(folder) + "/config";
+  EXPECT_FALSE(desktop::loadSettings(notAFile, read, error));
+  EXPECT_NE(error.find("config"), std::string::npos) << error;
+  std::remove(path.c_str());
+  std::remove((std::string(folder) + "/config/korvelan").c_str());
+  std::remove(notAFile.c_str());
+  std::remove(folder);
+}
+
+TEST(DesktopFolders, PicturesFolderFromUserDirs) {
+  struct Case {
+    const char* userDirs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/p/Bilder"},
+      {"# XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"/srv/pictures\"\n", "/srv/pictures"},
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},    // the home folder itself
+      {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},  // neither relative to $HOME nor absolute
+      {"XDG_PICTURES_DIR=\"$HOME/Open\n", ""},  // no closing quote
+      {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.userDirs);
+    EXPECT_EQ(desktop::picturesFolderIn(c.userDirs, "/home/p"), c.expected);
+  }
+}
+
+}  // namespace
