@@ -319,28 +319,24 @@ grep -qx 'window 1000x500' "$settings" && grep -qx 'volume 30' "$settings" &&
   grep -qx 'mute no' "$settings" && grep -qx 'scale sharp' "$settings" ||
   fail "the settings are not remembered: $(cat "$settings")"
 
-# The order form, typed on with the right Alt key held. A layout with AltGr
-# (German) types "@{[" with it; where the X server keeps its US layout (a
-# virtual one may), the right Alt is a real Alt and gives the PC's Alt codes.
-echo "== remembered settings, whole pixels, the right Alt key and the text page"
-if setxkbmap de 2>/dev/null && xkbcomp "$DISPLAY" - 2>/dev/null | grep -A2 'key <AD06>' | grep -q '\bz\b'; then
-  keys="q 7 8" typed="@{[" headlessKeys="type @{["
-else
-  # Alt-Q and Alt-M give scan codes 10h and 32h, which the form shows.
-  echo "the X server keeps its US layout: the right Alt key is Alt"
-  keys="q m" typed=$(printf '\u25ba2') headlessKeys="key Alt-Q Alt-M"
-fi
+# The order form, typed on with the right Alt key held: in a German layout,
+# where it is AltGr, "@{[" with Q, 7 and 8; in the US layout, where it is a
+# real Alt, the PC's Alt codes of Q and M (scan codes 10h and 32h, which the
+# form shows as its characters).
+echo "== remembered settings, whole pixels, AltGr and Alt, and the text page"
 {
   echo "100 key e"
   echo "2000 shot menu/2000.png"
   echo "2000 key Esc"
   echo "3500 key Space"
   echo "4000 key Space"
-  echo "4500 $headlessKeys"
+  echo "4500 type @{["
+  echo "4600 key Alt-Q Alt-M"
   echo "5000 text form.txt"
   echo "5100 end"
 } >form.script
 "$headless" --out form form.script >/dev/null || fail "the headless program failed (form)"
+typed=$(printf '@{[\u25ba2')
 grep -qF "$typed" form/form.txt || fail "the headless order form does not show $typed"
 start form '' --display e --scale integer
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -353,8 +349,14 @@ key space
 sleep 0.5
 key space
 sleep 0.5
+# The server keeps a layout only while a client is connected: the game is.
+setxkbmap de || fail "no German layout"
+sleep 0.3
 xdotool windowfocus --sync "$window"
-for k in $keys; do xdotool key "ISO_Level3_Shift+$k"; done
+for k in q 7 8; do xdotool key "ISO_Level3_Shift+$k"; done
+setxkbmap us || fail "no US layout"
+sleep 0.3
+for k in q m; do xdotool key "Alt_R+$k"; done
 sleep 0.5
 key Print
 titled '^KORVELAN - text in korvelan-[0-9-]*\.txt$'
