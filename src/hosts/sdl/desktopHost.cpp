@@ -182,7 +182,6 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   const uint16_t usage = key.keysym.scancode < 0x100 ? key.keysym.scancode : 0;
   const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
-  rightAltPending_ = false;
   // X11 and Wayland report AltGr as the right Alt key, and a layout whose
   // right Alt is a real Alt reports the same: only the text the key then types
   // tells the two apart, so the key waits for it.
