@@ -236,7 +236,8 @@ void DesktopHost::screenshot() {
     std::fprintf(stderr, "korvelan: no screenshot (%s)\n", error.c_str());
     return;
   }
-  tell(std::string("screenshot ") + fileNameOf(path), "screenshot saved as " + path);
+  tell(std::string("screenshot ") + fileNameOf(path),
+       "screenshot saved as " + hosts::printablePath(path));
 }
 
 // The PC's print-screen: the page's text on the clipboard and, since a
@@ -255,7 +256,7 @@ void DesktopHost::savePageText() {
   }
   tell(std::string("text in ") + fileNameOf(path),
        std::string("the screen's text is ") + (onClipboard ? "on the clipboard and " : "") +
-           "saved as " + path);
+           "saved as " + hosts::printablePath(path));
 }
 
 void DesktopHost::text(const char* utf8) {

@@ -50,7 +50,7 @@ bool makeFolders(const std::string& folder, std::string& error) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = hosts::printable(part) + ": " + std::strerror(errno);
+      error = hosts::printablePath(part) + ": " + std::strerror(errno);
       return false;
     }
     if (slash == std::string::npos) return true;
@@ -106,7 +106,7 @@ bool loadSettings(const std::string& path, Settings& settings, std::string& erro
   std::string text;
   if (!hosts::readWholeFile(path, MAX_SETTINGS_BYTES, text, error)) return false;
   if (!parseSettings(text, settings, error)) {
-    error = hosts::printable(path, path.size()) + ": " + error;
+    error = hosts::printablePath(path) + ": " + error;
     return false;
   }
   return true;
