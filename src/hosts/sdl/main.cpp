@@ -141,9 +141,16 @@ int main(int argc, char** argv) {
                   error.message);
     host.replayName = replayPath;
   }
+  // A recording that cannot be written is refused before any window opens.
   hosts::SessionRecorder recorder;
+  if (!recordPath.empty()) {
+    std::string error;
+    if (!recorder.open(recordPath, config, error)) return fail(error);
+    host.recorder = &recorder;
+  }
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !startVideo()) {
     std::fprintf(stderr, "korvelan: no display to open a window on (%s)\n", SDL_GetError());
+    recorder.discard();
     SDL_Quit();
     return 1;
   }
@@ -154,18 +161,10 @@ int main(int argc, char** argv) {
   setup.integerScale = settings.integerScale;
   if (!desktop::openWindow(setup)) {
     std::fprintf(stderr, "korvelan: cannot open a window (%s)\n", SDL_GetError());
+    recorder.discard();
     desktop::closeWindow();
     SDL_Quit();
     return 1;
-  }
-  if (!recordPath.empty()) {
-    std::string error;
-    if (!recorder.open(recordPath, config, error)) {
-      desktop::closeWindow();
-      SDL_Quit();
-      return fail(error);
-    }
-    host.recorder = &recorder;
   }
   // The machine's time starts with the window shown and the sound ready; the
   // sound's time line hangs on the real clock, which starts with the machine.

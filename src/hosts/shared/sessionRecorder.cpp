@@ -58,6 +58,13 @@ void SessionRecorder::mouse(int64_t clock, int16_t x, int16_t y, uint16_t button
        "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons));
 }
 
+void SessionRecorder::discard() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::remove(partPath_.c_str());
+}
+
 bool SessionRecorder::finish(int64_t clock, const std::string& state, std::string& error) {
   if (file_ == nullptr) return true;
   line(clock, "check " + state);

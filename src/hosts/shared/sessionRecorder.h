@@ -25,6 +25,8 @@ class SessionRecorder {
   // The keyboard's NumLock as the host sees it; names the keys that follow.
   void numLock(int64_t clock, bool on);
   void mouse(int64_t clock, int16_t x, int16_t y, uint16_t buttons);
+  // A session that never started: the temporary file goes again.
+  void discard();
   // Ends the recording with the state the session left, and gives the file its name.
   bool finish(int64_t clock, const std::string& state, std::string& error);
 
