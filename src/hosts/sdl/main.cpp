@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "flow/programFlow.h"
@@ -17,6 +16,7 @@
 #include "hosts/sdl/speakerOutput.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "hosts/shared/stateLine.h"
@@ -24,14 +24,6 @@
 #include "version.h"
 
 namespace {
-
-// The PC's clock starts from the time of day, as the BIOS read it at boot.
-int64_t timeOfDayClocks() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return hosts::clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "korvelan: %s\n", message.c_str());
@@ -122,7 +114,7 @@ int main(int argc, char** argv) {
   const std::string settingsPath = desktop::settingsPath();
   desktop::Settings settings = settingsFor(options, settingsPath);
   pc::MachineConfig config;
-  config.timeOfDayClocks = timeOfDayClocks();
+  config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   hosts::Script replay;
   if (!replayPath.empty()) {
     std::string error;

@@ -388,18 +388,18 @@ int textToCodePage437(const char* utf8, uint8_t* out, int capacity) {
     }
     p += taken;
     if (taken < length) continue;
-    if (codePoint >= 0x20 && codePoint < 0x7F) {
-      out[count++] = static_cast<uint8_t>(codePoint);
-      continue;
-    }
-    for (int code = 0x80; code < 256; ++code) {
-      if (CP437_UNICODE[code] == codePoint) {
-        out[count++] = static_cast<uint8_t>(code);
-        break;
-      }
-    }
+    const int code = codePage437Of(codePoint);
+    if (code >= 0) out[count++] = static_cast<uint8_t>(code);
   }
   return count;
+}
+
+int codePage437Of(char32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
+  for (int code = 0x80; code < 256; ++code) {
+    if (CP437_UNICODE[code] == codePoint) return code;
+  }
+  return -1;
 }
 
 }  // namespace hosts

@@ -109,5 +109,8 @@ uint16_t usageOfUsCharacter(char c, bool& shifted);
 // Typed text (UTF-8) as code page 437 characters; characters the PC cannot show
 // and control characters are left out. Returns how many were written.
 int textToCodePage437(const char* utf8, uint8_t* out, int capacity);
+// One typed character as code page 437, or -1 when the PC cannot show it or
+// it is a control character.
+int codePage437Of(char32_t codePoint);
 
 }  // namespace hosts

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
+#include "hosts/shared/script.h"
 #include "pc/host.h"
 
 namespace hosts {
@@ -35,6 +37,13 @@ void moveRealClock(int64_t clocks) {
 
 void resetRealClockState() {
   startRealClock(0);
+}
+
+int64_t localTimeOfDayClocks() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
 }  // namespace hosts

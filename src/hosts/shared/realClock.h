@@ -19,4 +19,8 @@ int64_t realClock();
 void moveRealClock(int64_t clocks);
 void resetRealClockState();
 
+// The time of day of the local clock now, in clock periods since midnight on
+// the BIOS day's scale: what the PC's clock starts from when it is switched on.
+int64_t localTimeOfDayClocks();
+
 }  // namespace hosts

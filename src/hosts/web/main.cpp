@@ -3,32 +3,19 @@
 // taps as the PC's keyboard and mouse. The session is recorded as it is
 // played, for the page to save.
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "flow/programFlow.h"
-#include "hosts/shared/script.h"
+#include "hosts/shared/realClock.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webHost.h"
 #include "pc/host.h"
 
-namespace {
-
-// The PC's clock starts from the time of day, as the BIOS read it at boot.
-int64_t timeOfDayClocks() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return hosts::clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-}
-
-}  // namespace
-
 int main() {
   pc::MachineConfig config;
-  config.timeOfDayClocks = timeOfDayClocks();
+  config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   web::WebHost host;
   hosts::SessionRecorder recorder;
   host.recordingPath = "/korvelan-session.script";

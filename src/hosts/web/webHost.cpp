@@ -51,30 +51,6 @@ uint8_t modifiersOf(const int* event) {
   return modifiers;
 }
 
-// UTF-8 of one character.
-int utf8Of(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
 }  // namespace
 
 void WebHost::speaker(const pc::SpeakerEvent& event) {
@@ -190,11 +166,8 @@ void WebHost::keyDown(const int* event, const char* code) {
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
   if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
   if (outcome.takesText && typed != 0 && (modifiers & (hosts::MOD_CTRL | hosts::MOD_ALT)) == 0) {
-    char utf8[5] = {};
-    utf8Of(typed, utf8);
-    uint8_t characters[4];
-    const int count = hosts::textToCodePage437(utf8, characters, 4);
-    for (int i = 0; i < count; ++i) enterKey(characters[i], outcome.scanCode);
+    const int character = hosts::codePage437Of(typed);
+    if (character >= 0) enterKey(static_cast<uint8_t>(character), outcome.scanCode);
   }
   // F11 and F12 stay with the browser; PrintScreen and ScrollLock or Pause do
   // what they do on the desktop.
