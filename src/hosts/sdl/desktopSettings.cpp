@@ -93,7 +93,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::string& err
 
 std::string settingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification: a relative path is to be ignored.
+  // As the desktop's own programs do, a relative XDG_CONFIG_HOME is ignored.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/korvelan/settings";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/korvelan/settings";

@@ -281,6 +281,17 @@ std::string clockWord(int64_t clock) {
 
 namespace {
 
+// "@clock": clock periods since power-on; false if malformed or too large.
+bool parseClock(std::string_view text, int64_t& clock) {
+  if (text.empty() || text.size() > 16) return false;
+  clock = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    clock = clock * 10 + (c - '0');
+  }
+  return clock <= clockOfMicroseconds(MAX_MICROSECONDS);
+}
+
 // A header line: how the machine was switched on. False with `message` set
 // when the line is not one.
 bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& powerOn,
@@ -309,30 +320,13 @@ bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& pow
     powerOn.timeOfDayClocks = clocksOfTimeOfDay(seconds);
     return true;
   }
-  if (arguments.size() > 1 && arguments[0] == '@' && arguments.size() <= 20) {
-    for (char c : arguments.substr(1)) {
-      if (c < '0' || c > '9') break;
-      clock = clock * 10 + (c - '0');
-    }
-    if (arguments.find_first_not_of("0123456789", 1) == std::string_view::npos &&
-        clock < pc::TICKS_PER_DAY * pc::TICK_CLOCKS) {
-      powerOn.timeOfDayClocks = clock;
-      return true;
-    }
+  if (!arguments.empty() && arguments[0] == '@' && parseClock(arguments.substr(1), clock) &&
+      clock < pc::TICKS_PER_DAY * pc::TICK_CLOCKS) {
+    powerOn.timeOfDayClocks = clock;
+    return true;
   }
   message = "time-of-day takes HH:MM:SS or @clock within the day, not " + quoted(arguments);
   return false;
-}
-
-// "@clock": clock periods since power-on; false if malformed or too large.
-bool parseClock(std::string_view text, int64_t& clock) {
-  if (text.empty() || text.size() > 16) return false;
-  clock = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    clock = clock * 10 + (c - '0');
-  }
-  return clock <= clockOfMicroseconds(MAX_MICROSECONDS);
 }
 
 }  // namespace
