@@ -202,12 +202,21 @@ test('the page in headless Chromium', async (t) => {
       const download = await saved;
       const recording = path.join(work, 'session.script');
       await download.saveAs(recording);
-      // The replay also shoots its last frame, just before the recorded state's check.
+      // The replay also shoots its frames through its last second (after its
+      // last input), just before the recorded state's check: the canvas is
+      // looked at a moment after the recording ended, and the cursor blinks on.
       const lines = fs.readFileSync(recording, 'utf8').trimEnd().split('\n');
       const last = lines.findIndex((line) => / check /.test(line));
       assert.ok(last > 0, 'the recording ends with a check');
-      const time = lines[last].split(' ')[0];
-      lines.splice(last, 0, `${time} shot replayed/last.png`);
+      const clockOf = (line) => Number(line.split(' ')[0].slice(1));
+      const end = clockOf(lines[last]);
+      const lastInput = Math.max(0, ...lines.filter((line) => /^@\d+ (key|mouse) /.test(line)).map(clockOf));
+      const shots = [];
+      for (let clock = end - 1193182; clock <= end; clock += 11932) {
+        if (clock > lastInput) shots.push(`@${clock} shot replayed/${clock}.png`);
+      }
+      shots.push(`@${end} shot replayed/${end}.png`);
+      lines.splice(last, 0, ...shots);
       fs.writeFileSync(path.join(work, 'session-shot.script'), lines.join('\n') + '\n');
       const replay = run(headless, ['--out', work, path.join(work, 'session-shot.script')]);
       assert.equal(replay.status, 0, replay.out);
