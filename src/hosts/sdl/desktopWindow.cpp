@@ -411,22 +411,4 @@ void closeWindow() {
   shownFrame = nullptr;
 }
 
-void resetDesktopWindowState() {
-  closeWindow();
-  hosts::resetSharpScalerState();
-  scaledWidth = 0;
-  scaledHeight = 0;
-  lastScaled.width = 0;
-  lastScaled.height = 0;
-  updated = SDL_Rect{0, 0, 0, 0};
-  updateAll = true;
-  sharpWidth = 0;
-  sharpHeight = 0;
-  fullscreen = false;
-  windowedWidth = 0;
-  windowedHeight = 0;
-  integerScale = false;
-  noticeEnd = 0;
-}
-
 }  // namespace desktop

@@ -41,6 +41,5 @@ int keepNotice();
 // sharp, as the window would show it at that size.
 bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string& error);
 void closeWindow();
-void resetDesktopWindowState();
 
 }  // namespace desktop
