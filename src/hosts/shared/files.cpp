@@ -386,6 +386,7 @@ int openOutputFolder(const std::string& path, bool make, std::string& error) {
 
 std::string insideWriteProblem(int folder, std::string_view name) {
   const std::vector<std::string> parts = partsOf(name);
+  if (!isNameInside(name)) return "it is not a file name inside the output folder";
   Descriptor parent;
   std::string why;
   if (!walkFolders(folder, parts, false, parent, why)) return why;
