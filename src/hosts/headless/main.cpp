@@ -23,8 +23,8 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: korvelan-headless [options] SCRIPT\n"
-    "  --out DIR              the folder the script's shot, text and vram files go in (default .)\n"
-    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off (- for stdout)\n"
+    "  --out DIR              the folder every shot, text and vram file goes in (default .)\n"
+    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off (-: stdout)\n"
     "  --time-of-day HH:MM:SS the clock at power-on (default 12:00:00)\n"
     "  --no-retrace           a display whose retrace bit never changes\n"
     "  --no-mouse             no mouse driver loaded\n"
