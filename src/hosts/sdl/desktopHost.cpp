@@ -124,6 +124,9 @@ bool DesktopHost::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       keyDown(event.key);
       break;
+    case SDL_KEYUP:
+      keyUp(event.key);
+      break;
     case SDL_TEXTINPUT:
       text(event.text.text);
       break;
@@ -153,6 +156,9 @@ bool DesktopHost::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
         pointerHidden_ = false;
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Alt may be let go in another window: the code typed so far is lost.
+        altEntry_.forget();
       } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         throw pc::PowerOff{};
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -180,14 +186,15 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   const uint16_t mod = key.keysym.mod;
   const uint8_t modifiers = modifiersOf(mod);
   const uint16_t usage = key.keysym.scancode < 0x100 ? key.keysym.scancode : 0;
-  const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers);
+  const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers, true);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
+  altEntry_.press(outcome, usage);
   // X11 and Wayland report AltGr as the right Alt key, and a layout whose
   // right Alt is a real Alt reports the same: only the text the key then types
   // tells the two apart, so the key waits for it.
   if ((mod & KMOD_RALT) != 0 && (mod & (KMOD_LALT | KMOD_CTRL)) == 0) {
     const uint8_t asThirdLevel = (modifiers & ~hosts::MOD_ALT) | hosts::MOD_ALT_GR;
-    const hosts::KeyOutcome typed = hosts::mapKey(usage, layoutCharacter, asThirdLevel);
+    const hosts::KeyOutcome typed = hosts::mapKey(usage, layoutCharacter, asThirdLevel, true);
     if (typed.takesText) {
       rightAltPending_ = true;
       rightAltOutcome_ = outcome;
@@ -219,6 +226,12 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
       break;
     }
   }
+}
+
+void DesktopHost::keyUp(const SDL_KeyboardEvent& key) {
+  if (key.keysym.scancode != SDL_SCANCODE_LALT && key.keysym.scancode != SDL_SCANCODE_RALT) return;
+  const hosts::KeyOutcome entered = altEntry_.altReleased();
+  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
 }
 
 void DesktopHost::rightAltKey() {

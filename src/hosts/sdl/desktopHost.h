@@ -42,6 +42,7 @@ class DesktopHost : public hosts::PacedHost {
   // False when the events after this one must wait for the program.
   bool handle(const SDL_Event& event);
   void keyDown(const SDL_KeyboardEvent& key);
+  void keyUp(const SDL_KeyboardEvent& key);
   void text(const char* utf8);
   // The key pressed with the right Alt key had no typed text: it is an Alt key.
   void rightAltKey();
@@ -57,6 +58,7 @@ class DesktopHost : public hosts::PacedHost {
   bool rightAltPending_ = false;
   hosts::KeyOutcome rightAltOutcome_;
   char32_t rightAltCharacter_ = 0;
+  hosts::AltEntry altEntry_;
   bool mouseSeen_ = false;
   int mouseWindowX_ = 0;
   int mouseWindowY_ = 0;
