@@ -117,7 +117,10 @@ void DesktopHost::checked(const hosts::Step& step, const std::string& difference
 
 bool DesktopHost::handle(const SDL_Event& event) {
   // The text a key types comes as the next event, if at all.
-  if (rightAltPending_ && event.type != SDL_TEXTINPUT) rightAltKey();
+  if (event.type != SDL_TEXTINPUT) {
+    if (rightAltPending_) rightAltKey();
+    keyJustPressed_ = false;
+  }
   switch (event.type) {
     case SDL_QUIT:
       throw pc::PowerOff{};
@@ -199,11 +202,13 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
       rightAltPending_ = true;
       rightAltOutcome_ = outcome;
       rightAltCharacter_ = layoutCharacter;
+      keyJustPressed_ = true;
       textWanted_ = true;
       textScanCode_ = typed.scanCode;
       return;
     }
   }
+  keyJustPressed_ = true;
   textWanted_ = outcome.takesText;
   textScanCode_ = outcome.scanCode;
   if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
@@ -273,19 +278,26 @@ void DesktopHost::savePageText() {
 }
 
 void DesktopHost::text(const char* utf8) {
+  uint8_t scanCode = textScanCode_;
   if (rightAltPending_) {
     if (!typedOnThirdLevel(utf8, rightAltCharacter_)) {
       rightAltKey();
       return;
     }
     rightAltPending_ = false;
+  } else if (!keyJustPressed_) {
+    // Text with no key press of its own (an input method, an on-screen
+    // keyboard, a character the layout has no key for) is typed as it comes.
+    scanCode = 0;
   } else if (!textWanted_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) {
+    keyJustPressed_ = false;
     return;
   }
+  keyJustPressed_ = false;
   textWanted_ = false;
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-  for (int i = 0; i < count; ++i) enterKey(characters[i], textScanCode_);
+  for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
 }
 
 void DesktopHost::mouse(int x, int y) {

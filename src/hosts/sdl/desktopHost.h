@@ -51,6 +51,8 @@ class DesktopHost : public hosts::PacedHost {
   void savePageText();
 
   bool windowDirty_ = false;
+  // The last event was a key press: a text now is that key's.
+  bool keyJustPressed_ = false;
   bool textWanted_ = false;
   uint8_t textScanCode_ = 0;
   // A key pressed with the right Alt key waits for the text it types, to
