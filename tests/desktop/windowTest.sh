@@ -4,8 +4,8 @@
 # headless program's frames around the same moment, the sound captured by
 # SDL's disk audio driver and checked for pitch and length; then the options,
 # the settings remembered between runs, a click in the letterbox, typed text
-# with the right Alt key, the notices in the title, and the screenshot and
-# text page in the pictures folder.
+# with the right Alt key, the notices in the title, the screenshot and text
+# page in the pictures folder, and the enhanced keyboard's keys.
 #   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
 #                 WORK-DIR [--pitch-only]
 # A build too slow to keep time (the sanitizers) has its sound checked for
