@@ -6,8 +6,9 @@
 // moment, which covers what moves with real time: the menu's twinkling frame
 // and the text cursor's blink); the samples the page hands to Web Audio are
 // checked for the chime and the computer's flash tones; a recorded session
-// replays headless to the state the page showed; and the page starts again
-// from its service worker with the server gone.
+// replays headless to the state the page showed; the enhanced keyboard's
+// keys type on the order form as the headless program gets them by name; and
+// the page starts again from its service worker with the server gone.
 //   node --test browserTest.mjs   with KORVELAN_PAGE, KORVELAN_HEADLESS,
 //   KORVELAN_COMPARE, KORVELAN_SOUND_CHECK and KORVELAN_WORK in the environment
 import assert from 'node:assert/strict';
@@ -221,6 +222,62 @@ test('the page in headless Chromium', async (t) => {
       const replay = run(headless, ['--out', work, path.join(work, 'session-shot.script')]);
       assert.equal(replay.status, 0, replay.out);
       await check(page, 'saved', path.join(work, 'replayed'));
+    });
+
+    await t.test('the enhanced keyboard\'s keys reach the game as the headless program gets them', async () => {
+      // On the board Alt+Esc is no Esc; the order form shows every code as its
+      // character: Ctrl with keypad 7 and the grey Up, Ctrl+PrtSc, Alt with ";",
+      // Ctrl+Tab, Alt with keypad Enter, Ctrl with keypad -, Alt held over
+      // keypad 6 and 5, "é" with no key of the layout, F11 and F12.
+      const dir = path.join(work, 'keys');
+      fs.mkdirSync(dir, { recursive: true });
+      fs.writeFileSync(path.join(dir, 'keys.script'), [
+        '100 key e', '2000 key Space', '3000 key Alt-Esc', '3500 key Esc', '5000 key Esc',
+        '6500 key Space', '7000 key Space',
+        '7500 key Ctrl-KP7 Ctrl-Up Ctrl-PrtSc Alt-; Ctrl-Tab Alt-KPEnter Ctrl-KP- 41h:00h 82h:00h F11 F12',
+        '8000 text keys.txt', '8100 end', ''].join('\n'));
+      const result = run(headless, ['--out', dir, path.join(dir, 'keys.script')]);
+      assert.equal(result.status, 0, result.out);
+      const form = fs.readFileSync(path.join(dir, 'keys.txt'), 'utf8');
+      assert.ok(form.includes("w\u00ecr'\u00f6\u00aa\u00c4A\u00e9\u00e0\u00e5"), form);
+      const keysContext = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const keysPage = await keysContext.newPage();
+      keysPage.on('pageerror', (error) => errors.push(error.message));
+      await keysPage.goto(url);
+      await firstFrame(keysPage);
+      await sleep(500);
+      await keysPage.keyboard.press('e');
+      await sleep(1500);
+      await keysPage.keyboard.press('Space');
+      await sleep(1000);
+      await keysPage.keyboard.press('Alt+Escape');
+      await sleep(500);
+      for (const key of ['Escape', 'Escape', 'Space', 'Space']) {
+        await keysPage.keyboard.press(key);
+        await sleep(key === 'Escape' ? 1500 : 500);
+      }
+      for (const key of ['Control+Numpad7', 'Control+ArrowUp', 'Control+PrintScreen', 'Alt+Semicolon',
+        'Control+Tab', 'Alt+NumpadEnter', 'Control+NumpadSubtract']) {
+        await keysPage.keyboard.press(key);
+      }
+      await keysPage.keyboard.down('Alt');
+      await keysPage.keyboard.press('Numpad6');
+      await keysPage.keyboard.press('Numpad5');
+      await keysPage.keyboard.up('Alt');
+      // A character that no key of the US layout has comes as a key event
+      // with no position of its own, as on-screen keyboards send it.
+      const devTools = await keysContext.newCDPSession(keysPage);
+      await devTools.send('Input.dispatchKeyEvent', { type: 'keyDown', key: '\u00e9', text: '\u00e9', code: '' });
+      await devTools.send('Input.dispatchKeyEvent', { type: 'keyUp', key: '\u00e9', code: '' });
+      for (const key of ['F11', 'F12']) {
+        await keysPage.keyboard.press(key);
+        assert.equal(await keysPage.evaluate(() => window.korvelan.lastKeyPrevented), true, key);
+      }
+      await keysPage.waitForFunction((expected) => window.korvelan.text.includes(expected),
+        "w\u00ecr'\u00f6\u00aa\u00c4A\u00e9\u00e0\u00e5", { timeout: 5000 }).catch(() => {});
+      const live = await keysPage.evaluate(() => window.korvelan.text);
+      assert.ok(sameText(live, form), 'the page\'s order form:\n' + live + '\nthe headless program\'s:\n' + form);
+      await keysContext.close();
     });
 
     await t.test('CGA on a wide HiDPI screen, and Ctrl-C ends the program', async () => {

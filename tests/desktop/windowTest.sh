@@ -4,8 +4,8 @@
 # headless program's frames around the same moment, the sound captured by
 # SDL's disk audio driver and checked for pitch and length; then the options,
 # the settings remembered between runs, a click in the letterbox, typed text
-# with the right Alt key, the notices in the title, and the screenshot and
-# text page in the pictures folder.
+# with the right Alt key, the notices in the title, the screenshot and text
+# page in the pictures folder, and the enhanced keyboard's keys.
 #   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
 #                 WORK-DIR [--pitch-only]
 # A build too slow to keep time (the sanitizers) has its sound checked for
@@ -368,6 +368,61 @@ echo "the text page $(basename "$page") shows $typed as the headless program doe
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the window (form)"
 grep -qx 'scale integer' "$settings" || fail "the scale is not remembered: $(cat "$settings")"
+
+# The enhanced keyboard's keys typed for real, as the headless program gets
+# them by name: on the board Alt+Esc is no Esc, so the game goes on; on the
+# order form, which shows every code as its character, Ctrl with keypad 7 and
+# with the grey Up, Ctrl+PrtSc, Alt with ";", Ctrl+Tab, Alt with keypad Enter,
+# Ctrl with keypad -, Alt held over keypad 6 and 5 ("A"), "é" sent as text on
+# the US layout and "§" from the German Shift+3; F12 stays the window's.
+echo "== the enhanced keyboard's keys"
+{
+  echo "100 key e"
+  echo "2000 key Space"
+  echo "3000 key Alt-Esc"
+  echo "3500 key Esc"
+  echo "5000 key Esc"
+  echo "6500 key Space"
+  echo "7000 key Space"
+  echo "7500 key Ctrl-KP7 Ctrl-Up Ctrl-PrtSc Alt-; Ctrl-Tab Alt-KPEnter Ctrl-KP- 41h:00h 82h:00h 15h:04h"
+  echo "8000 text keys.txt"
+  echo "8100 end"
+} >keys.script
+"$headless" --out keys keys.script >/dev/null || fail "the headless program failed (keys)"
+typed=$(printf "w\u00ecr'\u00f6\u00aa\u00c4A\u00e9\u00a7")
+grep -qF "$typed" keys/keys.txt || fail "the headless order form does not show $typed"
+start keys '' --display e
+sleep 2
+key space
+sleep 1
+key alt+Escape
+sleep 0.5
+key Escape
+sleep 1.5
+key Escape
+sleep 1.5
+key space
+sleep 0.5
+key space
+sleep 0.5
+xdotool windowfocus --sync "$window"
+key ctrl+KP_Home ctrl+Up ctrl+Print alt+semicolon ctrl+Tab alt+KP_Enter ctrl+KP_Subtract
+xdotool keydown Alt_L key KP_Right KP_Begin keyup Alt_L
+xdotool type "$(printf '\u00e9')"
+setxkbmap de || fail "no German layout"
+sleep 0.3
+xdotool key shift+3
+setxkbmap us || fail "no US layout"
+sleep 0.3
+key F12
+titled '^KORVELAN - screenshot korvelan-[0-9-]*\.png$'
+key Print
+titled '^KORVELAN - text in korvelan-[0-9-]*\.txt$'
+page=$(ls -t "$HOME"/Bilder/korvelan-*.txt 2>/dev/null | head -1)
+diff <(sed -e '$a\' "$page") <(sed -e '$a\' keys/keys.txt) >keys.diff || { cat keys.diff; fail "the keys typed in the window differ from the headless program's"; }
+echo "the order form shows $typed in the window as the headless program does"
+"$close" "$window" || fail "cannot ask the window to close"
+ended "closing the window (keys)"
 
 echo "== SIGTERM, with settings that cannot be read"
 printf 'window huge\n' >"$settings"

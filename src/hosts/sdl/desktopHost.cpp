@@ -117,12 +117,18 @@ void DesktopHost::checked(const hosts::Step& step, const std::string& difference
 
 bool DesktopHost::handle(const SDL_Event& event) {
   // The text a key types comes as the next event, if at all.
-  if (rightAltPending_ && event.type != SDL_TEXTINPUT) rightAltKey();
+  if (event.type != SDL_TEXTINPUT) {
+    if (rightAltPending_) rightAltKey();
+    keyJustPressed_ = false;
+  }
   switch (event.type) {
     case SDL_QUIT:
       throw pc::PowerOff{};
     case SDL_KEYDOWN:
       keyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      keyUp(event.key);
       break;
     case SDL_TEXTINPUT:
       text(event.text.text);
@@ -153,6 +159,9 @@ bool DesktopHost::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
         pointerHidden_ = false;
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Alt may be let go in another window: the code typed so far is lost.
+        altEntry_.forget();
       } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         throw pc::PowerOff{};
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -180,23 +189,26 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   const uint16_t mod = key.keysym.mod;
   const uint8_t modifiers = modifiersOf(mod);
   const uint16_t usage = key.keysym.scancode < 0x100 ? key.keysym.scancode : 0;
-  const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers);
+  const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers, true);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
+  altEntry_.press(outcome, usage);
   // X11 and Wayland report AltGr as the right Alt key, and a layout whose
   // right Alt is a real Alt reports the same: only the text the key then types
   // tells the two apart, so the key waits for it.
   if ((mod & KMOD_RALT) != 0 && (mod & (KMOD_LALT | KMOD_CTRL)) == 0) {
     const uint8_t asThirdLevel = (modifiers & ~hosts::MOD_ALT) | hosts::MOD_ALT_GR;
-    const hosts::KeyOutcome typed = hosts::mapKey(usage, layoutCharacter, asThirdLevel);
+    const hosts::KeyOutcome typed = hosts::mapKey(usage, layoutCharacter, asThirdLevel, true);
     if (typed.takesText) {
       rightAltPending_ = true;
       rightAltOutcome_ = outcome;
       rightAltCharacter_ = layoutCharacter;
+      keyJustPressed_ = true;
       textWanted_ = true;
       textScanCode_ = typed.scanCode;
       return;
     }
   }
+  keyJustPressed_ = true;
   textWanted_ = outcome.takesText;
   textScanCode_ = outcome.scanCode;
   if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
@@ -219,6 +231,12 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
       break;
     }
   }
+}
+
+void DesktopHost::keyUp(const SDL_KeyboardEvent& key) {
+  if (key.keysym.scancode != SDL_SCANCODE_LALT && key.keysym.scancode != SDL_SCANCODE_RALT) return;
+  const hosts::KeyOutcome entered = altEntry_.altReleased();
+  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
 }
 
 void DesktopHost::rightAltKey() {
@@ -262,19 +280,26 @@ void DesktopHost::savePageText() {
 }
 
 void DesktopHost::text(const char* utf8) {
+  uint8_t scanCode = textScanCode_;
   if (rightAltPending_) {
     if (!typedOnThirdLevel(utf8, rightAltCharacter_)) {
       rightAltKey();
       return;
     }
     rightAltPending_ = false;
+  } else if (!keyJustPressed_) {
+    // Text with no key press of its own (an input method, an on-screen
+    // keyboard, a character the layout has no key for) is typed as it comes.
+    scanCode = 0;
   } else if (!textWanted_ || (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0) {
+    keyJustPressed_ = false;
     return;
   }
+  keyJustPressed_ = false;
   textWanted_ = false;
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-  for (int i = 0; i < count; ++i) enterKey(characters[i], textScanCode_);
+  for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
 }
 
 void DesktopHost::mouse(int x, int y) {

@@ -42,6 +42,7 @@ class DesktopHost : public hosts::PacedHost {
   // False when the events after this one must wait for the program.
   bool handle(const SDL_Event& event);
   void keyDown(const SDL_KeyboardEvent& key);
+  void keyUp(const SDL_KeyboardEvent& key);
   void text(const char* utf8);
   // The key pressed with the right Alt key had no typed text: it is an Alt key.
   void rightAltKey();
@@ -50,6 +51,8 @@ class DesktopHost : public hosts::PacedHost {
   void savePageText();
 
   bool windowDirty_ = false;
+  // The last event was a key press: a text now is that key's.
+  bool keyJustPressed_ = false;
   bool textWanted_ = false;
   uint8_t textScanCode_ = 0;
   // A key pressed with the right Alt key waits for the text it types, to
@@ -57,6 +60,7 @@ class DesktopHost : public hosts::PacedHost {
   bool rightAltPending_ = false;
   hosts::KeyOutcome rightAltOutcome_;
   char32_t rightAltCharacter_ = 0;
+  hosts::AltEntry altEntry_;
   bool mouseSeen_ = false;
   int mouseWindowX_ = 0;
   int mouseWindowY_ = 0;

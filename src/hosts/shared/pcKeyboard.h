@@ -1,8 +1,9 @@
 // The PC keyboard as every host gives it to DOS: a key named by its position
 // (its USB HID usage, which SDL's scancodes are and a browser's
-// KeyboardEvent.code names) and the modifiers held become a character and scan
-// code for the BIOS, a command of the host's own, or nothing. The one table of
-// the keyboard's keys lives here; the script's key names read it too.
+// KeyboardEvent.code names) and the modifiers held become what the BIOS's
+// enhanced keyboard service puts in its buffer (US layout), a command of the
+// host's own, or nothing. The one table of the keyboard's keys lives here; the
+// script's key names read it too.
 #pragma once
 
 #include <cstdint>
@@ -86,12 +87,32 @@ struct KeyOutcome {
   // it then goes in with this key's scan code.
   bool takesText = false;
   HostKey host = HostKey::none;
+  // A keypad digit typed with Alt held: part of a character's code (AltEntry).
+  int8_t altDigit = -1;
 };
 
 // `layoutCharacter` is what the key types in the desktop's layout with no
-// modifier (0 when it types nothing); it decides which letter a Ctrl or Alt
-// combination means.
-KeyOutcome mapKey(uint16_t usage, char32_t layoutCharacter, uint8_t modifiers);
+// modifier (0 when it types nothing); it decides which letter a Ctrl
+// combination means. With `windowKeys` the host keeps F11, F12 and Alt+Enter
+// for its window; otherwise they reach the PC like any key.
+KeyOutcome mapKey(uint16_t usage, char32_t layoutCharacter, uint8_t modifiers, bool windowKeys);
+
+// The BIOS's entry of a character by its code: keypad digits typed with Alt
+// held make a decimal number (modulo 256), which goes in as that character
+// with scan code 0 when Alt is released. Any other key pressed meanwhile
+// starts the number afresh; a number of 0 enters nothing.
+class AltEntry {
+ public:
+  // Every key press, with what mapKey made of it.
+  void press(const KeyOutcome& outcome, uint16_t usage);
+  // Alt released: the character entered, if any, as a key for the machine.
+  KeyOutcome altReleased();
+  // The keys were let go unseen (the window or page lost the keyboard).
+  void forget() { code_ = 0; }
+
+ private:
+  uint8_t code_ = 0;
+};
 
 // The PC keyboard's scan code for the key at this position (US layout), 0 for
 // a key the PC keyboard does not have.
@@ -109,8 +130,8 @@ uint16_t usageOfUsCharacter(char c, bool& shifted);
 // Typed text (UTF-8) as code page 437 characters; characters the PC cannot show
 // and control characters are left out. Returns how many were written.
 int textToCodePage437(const char* utf8, uint8_t* out, int capacity);
-// One typed character as code page 437, or -1 when the PC cannot show it or
-// it is a control character.
+// One typed character as code page 437 (the glyphs of the low codes too: ☺ is
+// 01h, § 15h), or -1 when the PC cannot show it or it is a control character.
 int codePage437Of(char32_t codePoint);
 
 }  // namespace hosts

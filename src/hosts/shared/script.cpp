@@ -20,27 +20,13 @@ struct NamedKey {
   uint8_t modifiers;
 };
 constexpr NamedKey NAMED_KEYS[] = {
-    {"enter", KEY_ENTER, 0},
-    {"esc", KEY_ESCAPE, 0},
-    {"space", KEY_SPACE, 0},
-    {"backspace", KEY_BACKSPACE, 0},
-    {"tab", KEY_TAB, 0},
-    {"shift-tab", KEY_TAB, MOD_SHIFT},
-    {"up", KEY_UP, 0},
-    {"down", KEY_DOWN, 0},
-    {"left", KEY_LEFT, 0},
-    {"right", KEY_RIGHT, 0},
-    {"home", KEY_HOME, 0},
-    {"end", KEY_END, 0},
-    {"pgup", KEY_PAGE_UP, 0},
-    {"pgdn", KEY_PAGE_DOWN, 0},
-    {"ins", KEY_INSERT, 0},
-    {"del", KEY_DELETE, 0},
-    {"kp+", KEY_KP_PLUS, 0},
-    {"kp-", KEY_KP_MINUS, 0},
-    {"kp*", KEY_KP_MULTIPLY, 0},
-    {"kp/", KEY_KP_DIVIDE, 0},
-    {"kpenter", KEY_KP_ENTER, 0},
+    {"enter", KEY_ENTER, 0},         {"esc", KEY_ESCAPE, 0},       {"space", KEY_SPACE, 0},
+    {"backspace", KEY_BACKSPACE, 0}, {"tab", KEY_TAB, 0},          {"up", KEY_UP, 0},
+    {"down", KEY_DOWN, 0},           {"left", KEY_LEFT, 0},        {"right", KEY_RIGHT, 0},
+    {"home", KEY_HOME, 0},           {"end", KEY_END, 0},          {"pgup", KEY_PAGE_UP, 0},
+    {"pgdn", KEY_PAGE_DOWN, 0},      {"ins", KEY_INSERT, 0},       {"del", KEY_DELETE, 0},
+    {"kp+", KEY_KP_PLUS, 0},         {"kp-", KEY_KP_MINUS, 0},     {"kp*", KEY_KP_MULTIPLY, 0},
+    {"kp/", KEY_KP_DIVIDE, 0},       {"kpenter", KEY_KP_ENTER, 0}, {"prtsc", KEY_PRINT_SCREEN, 0},
 };
 
 constexpr int64_t MAX_MICROSECONDS = 1000000000LL * 1000;  // a million virtual seconds
@@ -60,7 +46,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // "f1".."f10" → 0..9, otherwise -1.
 int functionKeyNumber(std::string_view name) {
-  if (name == "f10") return 9;
+  if (name == "f10" || name == "f11" || name == "f12") return 9 + (name[2] - '0');
   if (name.size() == 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9') return name[1] - '1';
   return -1;
 }
@@ -144,7 +130,7 @@ std::string microsecondsText(int64_t microseconds) {
 // filled, 0 when it gives nothing. Typed characters are the US layout's.
 int keyOfPosition(uint16_t usage, uint8_t modifiers, KeyCode& key) {
   const KeyOutcome outcome =
-      mapKey(usage, static_cast<unsigned char>(usCharacter(usage, false)), modifiers);
+      mapKey(usage, static_cast<unsigned char>(usCharacter(usage, false)), modifiers, false);
   if (outcome.toMachine) {
     key = {outcome.character, outcome.scanCode};
     return 1;
@@ -174,6 +160,46 @@ bool rawKey(std::string_view lower, KeyCode& key) {
   return true;
 }
 
+// A key named without modifiers ("enter", "kp7", "f11", "a"): its position, and
+// Shift when a character is its key's shifted one.
+bool positionOfName(std::string_view lower, uint16_t& usage, uint8_t& modifiers) {
+  for (const NamedKey& n : NAMED_KEYS) {
+    if (lower == n.name) {
+      usage = n.usage;
+      modifiers = n.modifiers;
+      return true;
+    }
+  }
+  if (startsWith(lower, "kp") && lower.size() == 3) {
+    const char c = lower[2];
+    if ((c < '0' || c > '9') && c != '.') return false;
+    usage = c == '.'   ? uint16_t{KEY_KP_PERIOD}
+            : c == '0' ? uint16_t{KEY_KP_0}
+                       : static_cast<uint16_t>(KEY_KP_1 + (c - '1'));
+    modifiers = 0;
+    return true;
+  }
+  const int f = functionKeyNumber(lower);
+  if (f >= 0) {
+    usage = static_cast<uint16_t>(KEY_F1 + f);
+    modifiers = 0;
+    return true;
+  }
+  if (lower.size() == 1 && lower[0] != ' ') {
+    bool shifted = false;
+    usage = usageOfUsCharacter(lower[0], shifted);
+    modifiers = shifted ? MOD_SHIFT : 0;
+    return usage != 0;
+  }
+  return false;
+}
+
+struct Modifier {
+  const char* prefix;
+  uint8_t bit;
+};
+constexpr Modifier MODIFIERS[] = {{"shift-", MOD_SHIFT}, {"ctrl-", MOD_CTRL}, {"alt-", MOD_ALT}};
+
 }  // namespace
 
 int keyForName(std::string_view name, bool numLock, KeyCode& key) {
@@ -187,34 +213,24 @@ int keyForName(std::string_view name, bool numLock, KeyCode& key) {
   }
   const std::string lower = lowerCase(name);
   if (rawKey(lower, key)) return 1;
-  for (const NamedKey& n : NAMED_KEYS) {
-    if (lower == n.name) return keyOfPosition(n.usage, n.modifiers | numLockBit, key);
+  // Any of the modifiers before a key's name, each once: "ctrl-kp7", "alt-esc".
+  std::string_view rest = lower;
+  uint8_t held = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (const Modifier& m : MODIFIERS) {
+      const std::string_view prefix = m.prefix;
+      if ((held & m.bit) == 0 && rest.size() > prefix.size() && startsWith(rest, prefix)) {
+        held |= m.bit;
+        rest.remove_prefix(prefix.size());
+        more = true;
+      }
+    }
   }
-  if (startsWith(lower, "kp") && lower.size() == 3) {
-    const char c = lower[2];
-    if ((c < '0' || c > '9') && c != '.') return -1;
-    uint16_t usage = static_cast<uint16_t>(KEY_KP_1 + (c - '1'));
-    if (c == '.') usage = KEY_KP_PERIOD;
-    if (c == '0') usage = KEY_KP_0;
-    return keyOfPosition(usage, numLockBit, key);
-  }
-  const int f = functionKeyNumber(lower);
-  if (f >= 0) return keyOfPosition(static_cast<uint16_t>(KEY_F1 + f), numLockBit, key);
-  struct Modifier {
-    const char* prefix;
-    uint8_t bit;
-  };
-  constexpr Modifier MODIFIERS[] = {{"shift-", MOD_SHIFT}, {"ctrl-", MOD_CTRL}, {"alt-", MOD_ALT}};
-  for (const Modifier& m : MODIFIERS) {
-    if (!startsWith(lower, m.prefix)) continue;
-    const std::string_view rest = std::string_view(lower).substr(std::string_view(m.prefix).size());
-    const int fn = functionKeyNumber(rest);
-    if (fn >= 0) return keyOfPosition(static_cast<uint16_t>(KEY_F1 + fn), m.bit | numLockBit, key);
-    if (rest.size() != 1 || rest[0] < 'a' || rest[0] > 'z') return -1;
-    bool shifted = false;
-    return keyOfPosition(usageOfUsCharacter(rest[0], shifted), m.bit | numLockBit, key);
-  }
-  return -1;
+  uint16_t usage = 0;
+  uint8_t modifiers = 0;
+  if (!positionOfName(rest, usage, modifiers)) return -1;
+  return keyOfPosition(usage, held | modifiers | numLockBit, key);
 }
 
 std::string keyWord(const KeyCode& key, bool numLock) {
@@ -226,21 +242,27 @@ std::string keyWord(const KeyCode& key, bool numLock) {
     const std::string single(1, static_cast<char>(key.character));
     if (gives(single)) return single;
   }
-  for (const NamedKey& n : NAMED_KEYS) {
-    if (gives(n.name)) return n.name;
-  }
-  std::vector<std::string> names;
-  for (const char* prefix : {"", "shift-", "ctrl-", "alt-"}) {
-    for (int f = 1; f <= 10; ++f) names.push_back(std::string(prefix) + "f" + std::to_string(f));
-    if (*prefix == 0) continue;
-    for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(prefix) + c);
-  }
+  std::vector<std::string> bases;
+  for (const NamedKey& n : NAMED_KEYS) bases.push_back(n.name);
+  for (int f = 1; f <= 12; ++f) bases.push_back("f" + std::to_string(f));
   for (const char* keypad :
        {"kp0", "kp1", "kp2", "kp3", "kp4", "kp5", "kp6", "kp7", "kp8", "kp9", "kp."}) {
-    names.push_back(keypad);
+    bases.push_back(keypad);
   }
-  for (const std::string& name : names) {
-    if (gives(name)) return name;
+  std::vector<std::string> characters;
+  for (char c = '!'; c < 0x7F; ++c) {
+    bool shifted = false;
+    if (usageOfUsCharacter(c, shifted) != 0 && !shifted && !(c >= 'A' && c <= 'Z'))
+      characters.push_back(std::string(1, c));
+  }
+  for (const char* prefix : {"", "shift-", "ctrl-", "alt-"}) {
+    for (const std::string& base : bases) {
+      if (gives(prefix + base)) return prefix + base;
+    }
+    if (*prefix == 0) continue;
+    for (const std::string& c : characters) {
+      if (gives(prefix + c)) return prefix + c;
+    }
   }
   char raw[8];
   std::snprintf(raw, sizeof raw, "%02Xh:%02Xh", key.character, key.scanCode);

@@ -18,6 +18,7 @@ enum PageEvent : int {
                      // [4] 1 when a button changed
   PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
+  PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
 };
 
 // Modifier bits of a key event.

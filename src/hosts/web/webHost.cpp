@@ -130,6 +130,9 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_KEY:
       keyDown(event, code);
       break;
+    case PAGE_KEY_UP:
+      keyUp(event, code);
+      break;
     case PAGE_POINTER:
       buttons_ = static_cast<uint16_t>(event[3] & 7);
       mouse(event[1], event[2]);
@@ -161,16 +164,18 @@ void WebHost::keyDown(const int* event, const char* code) {
   } else if ((modifiers & hosts::MOD_SHIFT) != 0) {
     layoutCharacter = 0;
   }
-  const hosts::KeyOutcome outcome =
-      hosts::mapKey(hosts::usageOfCodeName(code), layoutCharacter, modifiers);
+  const uint16_t usage = hosts::usageOfCodeName(code);
+  // The page has no window keys of its own: F11, F12 and Alt+Enter are the
+  // game's where the browser hands them over.
+  const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers, false);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
+  altEntry_.press(outcome, usage);
   if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
   if (outcome.takesText && typed != 0 && (modifiers & (hosts::MOD_CTRL | hosts::MOD_ALT)) == 0) {
     const int character = hosts::codePage437Of(typed);
     if (character >= 0) enterKey(static_cast<uint8_t>(character), outcome.scanCode);
   }
-  // F11 and F12 stay with the browser; PrintScreen and ScrollLock or Pause do
-  // what they do on the desktop.
+  // PrintScreen and ScrollLock or Pause do what they do on the desktop.
   if (event[3] != 0) return;
   if (outcome.host == hosts::HostKey::printScreen) {
     readScreenText();
@@ -178,6 +183,16 @@ void WebHost::keyDown(const int* event, const char* code) {
   } else if (outcome.host == hosts::HostKey::mute) {
     korvelan_toggleSound();
   }
+}
+
+void WebHost::keyUp(const int* event, const char* code) {
+  if (event[1] != 0) {
+    altEntry_.forget();
+    return;
+  }
+  if (std::strcmp(code, "AltLeft") != 0 && std::strcmp(code, "AltRight") != 0) return;
+  const hosts::KeyOutcome entered = altEntry_.altReleased();
+  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
 }
 
 void WebHost::mouse(int x, int y) {

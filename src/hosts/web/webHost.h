@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/shared/pacedHost.h"
+#include "hosts/shared/pcKeyboard.h"
 
 namespace web {
 
@@ -29,6 +30,7 @@ class WebHost : public hosts::PacedHost {
   // False when the events after this one must wait for the program.
   bool handle(const int* event, const char* code);
   void keyDown(const int* event, const char* code);
+  void keyUp(const int* event, const char* code);
   void mouse(int x, int y);
   void readScreenText();
   void saveRecording();
@@ -44,6 +46,7 @@ class WebHost : public hosts::PacedHost {
   uint16_t buttons_ = 0;
   bool textPending_ = false;
   int64_t nextTextRead_ = 0;
+  hosts::AltEntry altEntry_;
 };
 
 }  // namespace web

@@ -8,6 +8,7 @@
   const PAGE_POINTER = 2;
   const PAGE_CANVAS_SIZE = 3;
   const PAGE_SAVE_RECORDING = 4;
+  const PAGE_KEY_UP = 5;
   const SHIFT = 1, CTRL = 2, ALT = 4, NUM_LOCK = 8, ALT_GRAPH = 16;
   const SOUND_BLOCK = 1024;
   const RECORDING_NAME = 'korvelan-session.script';
@@ -256,13 +257,23 @@
     send([PAGE_KEY, typed, modifiers, event && event.repeat ? 1 : 0, 0], code);
   }
 
-  const BROWSER_KEYS = new Set(['F11', 'F12']);
+  // F11 and F12 are the game's too, where the browser hands them over; the
+  // Meta (Windows, Command) combinations stay the browser's and the desktop's.
   canvas.addEventListener('keydown', (event) => {
     startSound();
-    if (event.metaKey || BROWSER_KEYS.has(event.code)) return;
+    if (event.metaKey) return;
     event.preventDefault();
     keyEvent(event.code, event.key, event);
   });
+  // Letting Alt go ends a character typed by its code on the keypad; a key let
+  // go while the page had no keyboard is never seen, so losing it forgets the code.
+  canvas.addEventListener('keyup', (event) => {
+    if (event.code === 'AltLeft' || event.code === 'AltRight') {
+      event.preventDefault();
+      send([PAGE_KEY_UP, 0, 0, 0, 0], event.code);
+    }
+  });
+  canvas.addEventListener('blur', () => send([PAGE_KEY_UP, 1, 0, 0, 0], ''));
   window.addEventListener('keydown', (event) => {
     shown.lastKeyPrevented = event.defaultPrevented;
   });

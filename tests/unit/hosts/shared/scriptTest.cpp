@@ -23,33 +23,82 @@ struct KeyCase {
 
 TEST(KeyNames, GiveWhatAPcKeyboardGives) {
   const KeyCase cases[] = {
-      {"a", true, 1, 'a', 0x1E},       {"A", true, 1, 'A', 0x1E},
-      {"!", true, 1, '!', 0x02},       {";", true, 1, ';', 0x27},
-      {"?", true, 1, '?', 0x35},       {"+", true, 1, '+', 0x0D},
-      {"Enter", true, 1, 13, 0x1C},    {"enter", true, 1, 13, 0x1C},
-      {"Esc", true, 1, 27, 0x01},      {"Space", true, 1, 32, 0x39},
-      {"Backspace", true, 1, 8, 0x0E}, {"Tab", true, 1, 9, 0x0F},
-      {"Up", true, 1, 0, 0x48},        {"Down", true, 1, 0, 0x50},
-      {"Left", true, 1, 0, 0x4B},      {"Right", true, 1, 0, 0x4D},
-      {"Home", true, 1, 0, 0x47},      {"End", true, 1, 0, 0x4F},
-      {"PgUp", true, 1, 0, 0x49},      {"PgDn", true, 1, 0, 0x51},
-      {"Ins", true, 1, 0, 0x52},       {"Del", true, 1, 0, 0x53},
-      {"F1", true, 1, 0, 59},          {"F10", true, 1, 0, 68},
-      {"Shift-F3", true, 1, 0, 86},    {"Shift-F10", true, 1, 0, 0x5D},
-      {"Ctrl-F1", true, 1, 0, 0x5E},   {"Alt-F10", true, 1, 0, 0x71},
-      {"Ctrl-C", true, 1, 3, 0x2E},    {"Ctrl-a", true, 1, 1, 0x1E},
-      {"Ctrl-Z", true, 1, 26, 0x2C},   {"Alt-D", true, 1, 0, 32},
-      {"Shift-q", true, 1, 'Q', 0x10}, {"KP0", true, 1, '0', 0x52},
-      {"KP5", true, 1, '5', 0x4C},     {"KP7", true, 1, '7', 0x47},
-      {"KP.", true, 1, '.', 0x53},     {"KP8", false, 1, 0, 0x48},
-      {"KP1", false, 1, 0, 0x4F},      {"KP.", false, 1, 0, 0x53},
-      {"KP5", false, 0, 0, 0},         {"KP+", false, 1, '+', 0x4E},
-      {"KP-", true, 1, '-', 0x4A},     {"KP*", true, 1, '*', 0x37},
-      {"KP/", true, 1, '/', 0x35},     {"KPEnter", true, 1, 13, 0x1C},
-      {"Foo", true, -1, 0, 0},         {"F11", true, -1, 0, 0},
-      {"F0", true, -1, 0, 0},          {"Ctrl-1", true, -1, 0, 0},
-      {"Shift-", true, -1, 0, 0},      {"KP", true, -1, 0, 0},
-      {"KPx", true, -1, 0, 0},         {" ", true, -1, 0, 0},
+      {"a", true, 1, 'a', 0x1E},
+      {"A", true, 1, 'A', 0x1E},
+      {"!", true, 1, '!', 0x02},
+      {";", true, 1, ';', 0x27},
+      {"?", true, 1, '?', 0x35},
+      {"+", true, 1, '+', 0x0D},
+      {"Enter", true, 1, 13, 0x1C},
+      {"enter", true, 1, 13, 0x1C},
+      {"Esc", true, 1, 27, 0x01},
+      {"Space", true, 1, 32, 0x39},
+      {"Backspace", true, 1, 8, 0x0E},
+      {"Tab", true, 1, 9, 0x0F},
+      {"Up", true, 1, 0, 0x48},
+      {"Down", true, 1, 0, 0x50},
+      {"Left", true, 1, 0, 0x4B},
+      {"Right", true, 1, 0, 0x4D},
+      {"Home", true, 1, 0, 0x47},
+      {"End", true, 1, 0, 0x4F},
+      {"PgUp", true, 1, 0, 0x49},
+      {"PgDn", true, 1, 0, 0x51},
+      {"Ins", true, 1, 0, 0x52},
+      {"Del", true, 1, 0, 0x53},
+      {"F1", true, 1, 0, 59},
+      {"F10", true, 1, 0, 68},
+      {"Shift-F3", true, 1, 0, 86},
+      {"Shift-F10", true, 1, 0, 0x5D},
+      {"Ctrl-F1", true, 1, 0, 0x5E},
+      {"Alt-F10", true, 1, 0, 0x71},
+      {"Ctrl-C", true, 1, 3, 0x2E},
+      {"Ctrl-a", true, 1, 1, 0x1E},
+      {"Ctrl-Z", true, 1, 26, 0x2C},
+      {"Alt-D", true, 1, 0, 32},
+      {"Shift-q", true, 1, 'Q', 0x10},
+      {"KP0", true, 1, '0', 0x52},
+      {"KP5", true, 1, '5', 0x4C},
+      {"KP7", true, 1, '7', 0x47},
+      {"KP.", true, 1, '.', 0x53},
+      {"KP8", false, 1, 0, 0x48},
+      {"KP1", false, 1, 0, 0x4F},
+      {"KP.", false, 1, 0, 0x53},
+      {"KP5", false, 1, 0, 0x4C},
+      {"KP+", false, 1, '+', 0x4E},
+      {"KP-", true, 1, '-', 0x4A},
+      {"KP*", true, 1, '*', 0x37},
+      {"KP/", true, 1, '/', 0x35},
+      {"KPEnter", true, 1, 13, 0x1C},
+      // The enhanced keyboard's combinations, any modifier before any key.
+      {"F11", true, 1, 0, 0x85},
+      {"Shift-F12", true, 1, 0, 0x88},
+      {"Ctrl-KP7", true, 1, 0, 0x77},
+      {"Ctrl-KP-", true, 1, 0, 0x8E},
+      {"Alt-KP/", true, 1, 0, 0xA4},
+      {"Alt-KPEnter", true, 1, 0, 0xA6},
+      {"Alt-Esc", true, 1, 0, 0x01},
+      {"Alt-Backspace", true, 1, 0, 0x0E},
+      {"Ctrl-Tab", true, 1, 0, 0x94},
+      {"Shift-Tab", true, 1, 0, 0x0F},
+      {"Ctrl-Up", true, 1, 0, 0x8D},
+      {"Alt-Left", true, 1, 0, 0x9B},
+      {"Alt-;", true, 1, 0, 0x27},
+      {"Ctrl-[", true, 1, 27, 0x1A},
+      {"Alt-Enter", true, 1, 0, 0x1C},
+      {"Ctrl-PrtSc", true, 1, 0, 0x72},
+      {"Ctrl-Alt-F1", true, 1, 0, 0x68},
+      {"PrtSc", true, 0, 0, 0},
+      {"Alt-KP6", true, 0, 0, 0},
+      {"Ctrl-1", true, 0, 0, 0},
+      {"Foo", true, -1, 0, 0},
+      {"Ctrl-Ctrl-C", true, -1, 0, 0},
+      {"F0", true, -1, 0, 0},
+      {"F13", true, -1, 0, 0},
+      {"Ctrl-", true, -1, 0, 0},
+      {"Shift-", true, -1, 0, 0},
+      {"KP", true, -1, 0, 0},
+      {"KPx", true, -1, 0, 0},
+      {" ", true, -1, 0, 0},
       {"\x01", true, -1, 0, 0},
   };
   for (const KeyCase& c : cases) {
@@ -104,9 +153,9 @@ TEST(Script, ReadsTimesActionsAndArguments) {
   EXPECT_EQ(s[3].clock, (1000500 * pc::CLOCK_HZ + 500000) / 1000000);
   EXPECT_EQ(s[3].mouseButtons, 0);
 
-  // NumLock is no step of its own; it changes what the keypad gives, and KP5 gives nothing.
+  // NumLock is no step of its own; it changes what the keypad gives.
   EXPECT_EQ(s[4].line, 8);
-  EXPECT_EQ(s[4].keys, (std::vector<KeyCode>{{0, 0x48}, {0, 0x50}}));
+  EXPECT_EQ(s[4].keys, (std::vector<KeyCode>{{0, 0x48}, {0, 0x4C}, {0, 0x50}}));
   EXPECT_EQ(s[5].clock, msClock(1002));
   EXPECT_EQ(s[5].keys, (std::vector<KeyCode>{{'8', 0x48}}));
 
@@ -248,6 +297,10 @@ TEST(KeyNames, EveryKeyIsWrittenAsANameThatReadsBack) {
   EXPECT_EQ(keyWord({'8', 0x48}, true), "kp8");
   EXPECT_EQ(keyWord({0, 0x48}, false), "up");
   EXPECT_EQ(keyWord({'@', 0x10}, true), "40h:10h");
+  EXPECT_EQ(keyWord({0, 0x0F}, true), "shift-tab");
+  EXPECT_EQ(keyWord({0, 0x77}, true), "ctrl-home");
+  EXPECT_EQ(keyWord({0, 0x27}, true), "alt-;");
+  EXPECT_EQ(keyWord({0, 0x85}, true), "f11");
 }
 
 TEST(Script, AByteOrderMarkMayStartIt) {
