@@ -231,8 +231,9 @@ ended "closing the recorded window"
 grep -q ' check {' session.rec || fail "the recording has no state check"
 echo "recording: $(wc -l <session.rec) lines, $(wc -c <session.rec) bytes"
 # The same recording with pictures taken through its last second (after its
-# last input), as the window's picture was taken a moment before it closed.
-awk '/^@[0-9]+ check /{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse)/{last=substr($1,2)+0} {print}' \
+# last input and its check), as the window's picture was taken a moment
+# before it closed.
+awk '/^@[0-9]+ end/{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse|check)/{last=substr($1,2)+0} {print}' \
   session.rec >session-shot.rec
 for run in 1 2; do
   rm -rf last

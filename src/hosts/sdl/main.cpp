@@ -14,12 +14,12 @@
 #include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/sdl/stopSignals.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
-#include "hosts/shared/stateLine.h"
 #include "pc/host.h"
 #include "version.h"
 
@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
     if (!recorder.open(recordPath, config, error)) return fail(error);
     host.recorder = &recorder;
   }
+  // SDL would turn SIGINT and SIGTERM into a closed window but leave SIGHUP
+  // to kill the program: all three are the program's own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  desktop::catchStopSignals();
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !startVideo()) {
     std::fprintf(stderr, "korvelan: no display to open a window on (%s)\n", SDL_GetError());
     recorder.discard();
@@ -175,12 +179,12 @@ int main(int argc, char** argv) {
   try {
     runProgram();
   } catch (const pc::PowerOff&) {
-    // The window was closed or the process asked to stop: the machine is off.
+    // The window was closed or a signal asked the program to stop: the machine is off.
   }
   int status = 0;
   if (recorder.active()) {
     std::string error;
-    if (recorder.finish(pc::now(), hosts::stateLine(), error)) {
+    if (recorder.finish(pc::now(), error)) {
       std::printf("korvelan: the session is recorded in %s\n", recordPath.c_str());
     } else {
       status = fail(error);

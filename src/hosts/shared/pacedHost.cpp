@@ -33,14 +33,14 @@ void PacedHost::start() {
 
 void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
   if (replaying()) return;
-  if (recorder != nullptr) recorder->key(pc::now(), KeyCode{character, scanCode});
   pc::pressKey(character, scanCode);
+  if (recorder != nullptr) recorder->key(pc::now(), KeyCode{character, scanCode});
 }
 
 void PacedHost::enterMouse(int16_t x, int16_t y, uint16_t buttons) {
   if (replaying()) return;
-  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
   pc::setMouse(x, y, buttons);
+  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
 }
 
 void PacedHost::noteNumLock(bool on) {
@@ -55,8 +55,8 @@ bool PacedHost::replay(const Script& script, ScriptError& error) {
         ++replayInputs_;
         agenda_.at(step.clock, [this, &step] {
           for (const KeyCode& key : step.keys) {
-            if (recorder != nullptr) recorder->key(pc::now(), key);
             pc::pressKey(key.character, key.scanCode);
+            if (recorder != nullptr) recorder->key(pc::now(), key);
           }
           --replayInputs_;
         });
@@ -64,9 +64,9 @@ bool PacedHost::replay(const Script& script, ScriptError& error) {
       case StepKind::Mouse:
         ++replayInputs_;
         agenda_.at(step.clock, [this, &step] {
+          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
           if (recorder != nullptr)
             recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
-          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
           --replayInputs_;
         });
         break;
