@@ -36,7 +36,9 @@ Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight) 
       const double off = offShape(frameWidth * x, frameHeight * y);
       const double bestOff = offShape(frameWidth * bestX, frameHeight * bestY);
       const bool larger = static_cast<long>(x) * y > static_cast<long>(bestX) * bestY;
-      const bool better = off <= WITHIN ? bestOff > WITHIN || larger : off < bestOff - 1e-9;
+      // Outside the fifth the nearest shape wins, and of equal shapes the larger.
+      const bool better = off <= WITHIN ? bestOff > WITHIN || larger
+                                        : off < bestOff - 1e-9 || (off < bestOff + 1e-9 && larger);
       if (better) {
         bestX = x;
         bestY = y;

@@ -16,7 +16,8 @@ Rect pictureRect(int width, int height);
 
 // The picture in whole pixels only: every frame pixel an equal block of
 // window pixels, the factors chosen for the largest picture whose shape is
-// within a fifth of 4:3 (or, where none is, the one nearest 4:3), centred
+// within a fifth of 4:3 (or, where none is, the largest of those nearest
+// 4:3), centred
 // with black borders. Where not even the frame's own size fits, the 4:3 area
 // of pictureRect.
 Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight);

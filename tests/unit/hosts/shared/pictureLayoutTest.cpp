@@ -41,6 +41,7 @@ TEST(PictureLayout, IntegerPictureInWholeBlocks) {
       {1024, 768, 640, 200, {192, 184, 640, 400}},    // 1 x 2: 1.6, the widest allowed
       {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3: 1.22
       {1024, 768, 640, 350, {192, 209, 640, 350}},    // nothing near 4:3: the nearest
+      {1280, 1024, 640, 350, {0, 162, 1280, 700}},    // of two as near, the larger
       {1000, 500, 640, 350, {180, 75, 640, 350}},
       {600, 500, 640, 350, {0, 25, 600, 450}},  // too small: the smooth picture
   };
