@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopFolders.h"
@@ -73,13 +74,32 @@ bool startVideo() {
   return false;
 }
 
-// The remembered settings with this run's options over them.
-desktop::Settings settingsFor(const desktop::Options& options, const std::string& path) {
+// Lines of the settings file named on standard error; a file with more is
+// not one a player wrote.
+constexpr size_t MAX_NAMED_PROBLEMS = 5;
+
+// The remembered settings with this run's options over them. `mayWriteFile` goes
+// false for a file that cannot be read: what it holds is not written over.
+desktop::Settings settingsFor(const desktop::Options& options, const std::string& path,
+                              bool& mayWriteFile) {
   desktop::Settings settings;
   std::string error;
-  if (!path.empty() && !desktop::loadSettings(path, settings, error)) {
-    std::fprintf(stderr, "korvelan: %s; the settings are the defaults\n", error.c_str());
+  std::vector<std::string> problems;
+  mayWriteFile = true;
+  if (!path.empty() && !desktop::loadSettings(path, settings, problems, error)) {
+    std::fprintf(stderr,
+                 "korvelan: %s; the settings are the defaults, and the file is left as it is\n",
+                 error.c_str());
     settings = desktop::Settings{};
+    mayWriteFile = false;
+  }
+  for (size_t i = 0; i < problems.size() && i < MAX_NAMED_PROBLEMS; ++i) {
+    std::fprintf(stderr, "korvelan: %s: %s; it is skipped, and kept in the file\n",
+                 hosts::printablePath(path).c_str(), problems[i].c_str());
+  }
+  if (problems.size() > MAX_NAMED_PROBLEMS) {
+    std::fprintf(stderr, "korvelan: %s: %zu more lines are not settings\n",
+                 hosts::printablePath(path).c_str(), problems.size() - MAX_NAMED_PROBLEMS);
   }
   if (options.windowWidth > 0) {
     settings.windowWidth = options.windowWidth;
@@ -112,7 +132,8 @@ int main(int argc, char** argv) {
   const std::string& recordPath = options.recordPath;
   const std::string& replayPath = options.replayPath;
   const std::string settingsPath = desktop::settingsPath();
-  desktop::Settings settings = settingsFor(options, settingsPath);
+  bool mayWriteSettings = true;
+  desktop::Settings settings = settingsFor(options, settingsPath, mayWriteSettings);
   pc::MachineConfig config;
   config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   hosts::Script replay;
@@ -197,7 +218,8 @@ int main(int argc, char** argv) {
   settings.fullscreen = now.fullscreen;
   settings.muted = desktop::soundMuted();
   std::string error;
-  if (!settingsPath.empty() && !desktop::saveSettings(settingsPath, settings, error)) {
+  if (!settingsPath.empty() && mayWriteSettings &&
+      !desktop::saveSettings(settingsPath, settings, error)) {
     std::fprintf(stderr, "korvelan: the settings are not kept (%s)\n", error.c_str());
   }
   desktop::closeSpeakerOutput();

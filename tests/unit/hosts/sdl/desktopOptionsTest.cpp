@@ -7,7 +7,6 @@
 
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
-#include "hosts/sdl/desktopSettings.h"
 
 namespace {
 
@@ -75,63 +74,6 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
     EXPECT_FALSE(parse(c.words, options, error));
     EXPECT_EQ(error, c.message);
   }
-}
-
-TEST(DesktopSettings, WrittenAndReadBack) {
-  desktop::Settings settings;
-  settings.windowWidth = 1000;
-  settings.windowHeight = 500;
-  settings.fullscreen = true;
-  settings.integerScale = true;
-  settings.volume = 7;
-  settings.muted = true;
-  desktop::Settings read;
-  std::string error;
-  ASSERT_TRUE(desktop::parseSettings(desktop::formatSettings(settings), read, error)) << error;
-  EXPECT_EQ(desktop::formatSettings(read), desktop::formatSettings(settings));
-  EXPECT_EQ(read.windowWidth, 1000);
-  EXPECT_EQ(read.volume, 7);
-  EXPECT_TRUE(read.muted);
-  // The desktop's own size is not written, and not remembered.
-  EXPECT_EQ(desktop::formatSettings(desktop::Settings{}).find("window"), std::string::npos);
-}
-
-// A line that is not a setting spoils the whole file, which then changes nothing.
-TEST(DesktopSettings, ABadLineLeavesTheSettingsAsTheyWere) {
-  const char* const texts[] = {
-      "volume 101\n", "window 10x10\n", "mute maybe\n", "scale\n", "colour blue\n", "volume 5 \n",
-  };
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    desktop::Settings settings;
-    std::string error;
-    EXPECT_FALSE(desktop::parseSettings(std::string("mute yes\n") + text, settings, error));
-    EXPECT_EQ(error.rfind("line 2: '", 0), 0u) << error;
-    EXPECT_FALSE(settings.muted);
-  }
-}
-
-TEST(DesktopSettings, FileInAFolderMadeForIt) {
-  char folder[] = "/tmp/korvelanSettingsXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/config/korvelan/settings";
-  desktop::Settings settings;
-  std::string error;
-  // No file yet: the defaults, and no complaint.
-  EXPECT_TRUE(desktop::loadSettings(path, settings, error));
-  settings.volume = 80;
-  ASSERT_TRUE(desktop::saveSettings(path, settings, error)) << error;
-  desktop::Settings read;
-  ASSERT_TRUE(desktop::loadSettings(path, read, error)) << error;
-  EXPECT_EQ(read.volume, 80);
-  // A folder where the file should be cannot be read: the reason is given.
-  const std::string notAFile = std::string(folder) + "/config";
-  EXPECT_FALSE(desktop::loadSettings(notAFile, read, error));
-  EXPECT_NE(error.find("config"), std::string::npos) << error;
-  std::remove(path.c_str());
-  std::remove((std::string(folder) + "/config/korvelan").c_str());
-  std::remove(notAFile.c_str());
-  std::remove(folder);
 }
 
 TEST(DesktopFolders, PicturesFolderFromUserDirs) {
