@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
 #include "hosts/shared/files.h"
 
@@ -154,8 +155,8 @@ std::string settingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   // As the desktop's own programs do, a relative XDG_CONFIG_HOME is ignored.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/korvelan/settings";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/korvelan/settings";
+  const std::string home = homeFolder();
+  if (!home.empty()) return home + "/.config/korvelan/settings";
   return "";
 }
 

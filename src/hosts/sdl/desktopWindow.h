@@ -19,6 +19,9 @@ struct WindowSetup {
   bool integerScale = false;  // whole pixels only (integerPictureRect)
 };
 
+// Cuts a window size to the desktop's usable area (without its panels and
+// docks); true when it had to be cut.
+bool fitToDesktop(int& width, int& height);
 // Opens the window as set up. On failure returns false with SDL's reason in
 // SDL_GetError().
 bool openWindow(const WindowSetup& setup);

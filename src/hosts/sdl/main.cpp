@@ -111,7 +111,9 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
     settings.integerScale = options.scale == desktop::ScaleMode::integer;
   }
   if (options.volume >= 0) settings.volume = options.volume;
-  if (options.mute) settings.muted = true;
+  if (options.sound != desktop::SoundMode::unset) {
+    settings.muted = options.sound == desktop::SoundMode::off;
+  }
   return settings;
 }
 
@@ -176,6 +178,14 @@ int main(int argc, char** argv) {
   setup.height = settings.windowHeight;
   setup.fullscreen = settings.fullscreen;
   setup.integerScale = settings.integerScale;
+  // Not larger than the desktop, whether asked for now or remembered from
+  // another desktop, and so never remembered larger either.
+  if (setup.width > 0 && desktop::fitToDesktop(setup.width, setup.height) &&
+      options.windowWidth > 0) {
+    std::fprintf(stderr,
+                 "korvelan: --window %dx%d is larger than the desktop; the window is %dx%d\n",
+                 options.windowWidth, options.windowHeight, setup.width, setup.height);
+  }
   if (!desktop::openWindow(setup)) {
     std::fprintf(stderr, "korvelan: cannot open a window (%s)\n", SDL_GetError());
     recorder.discard();

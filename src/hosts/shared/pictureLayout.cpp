@@ -71,4 +71,14 @@ void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& hei
   width = h / 3 * 4;
 }
 
+bool fitWindowSize(int usableWidth, int usableHeight, int minWidth, int minHeight, int& width,
+                   int& height) {
+  const int widest = std::max(usableWidth, minWidth);
+  const int tallest = std::max(usableHeight, minHeight);
+  const bool cut = width > widest || height > tallest;
+  width = std::min(width, widest);
+  height = std::min(height, tallest);
+  return cut;
+}
+
 }  // namespace hosts

@@ -36,4 +36,10 @@ PreScale preScale(int frameWidth, int frameHeight, const Rect& picture, int maxS
 // the desktop's height that also fits its width.
 void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
 
+// A window size asked for, each side cut to the desktop's usable area (and
+// never below the smallest window, `minWidth` x `minHeight`); true when it
+// had to be cut.
+bool fitWindowSize(int usableWidth, int usableHeight, int minWidth, int minHeight, int& width,
+                   int& height);
+
 }  // namespace hosts

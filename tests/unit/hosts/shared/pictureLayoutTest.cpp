@@ -56,6 +56,29 @@ TEST(PictureLayout, IntegerPictureInWholeBlocks) {
   }
 }
 
+// A window asked for larger than the desktop's usable area is cut to it, side
+// by side, but never below the smallest window.
+TEST(PictureLayout, WindowSizeFitsTheDesktop) {
+  struct Case {
+    int usableWidth, usableHeight, width, height, fittedWidth, fittedHeight;
+    bool cut;
+  };
+  const Case cases[] = {
+      {1920, 1050, 1000, 500, 1000, 500, false},    {1920, 1050, 1920, 1050, 1920, 1050, false},
+      {1920, 1050, 16384, 16384, 1920, 1050, true}, {1024, 740, 800, 1000, 800, 740, true},
+      {200, 100, 1000, 500, 320, 240, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                 std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
+    int width = c.width;
+    int height = c.height;
+    EXPECT_EQ(hosts::fitWindowSize(c.usableWidth, c.usableHeight, 320, 240, width, height), c.cut);
+    EXPECT_EQ(width, c.fittedWidth);
+    EXPECT_EQ(height, c.fittedHeight);
+  }
+}
+
 // The enlarged frame covers the picture, and the smooth scale down from it
 // shrinks by less than half, in every mode and at every window size tried.
 TEST(PictureLayout, PreScaleCoversThePictureAndShrinksByLessThanHalf) {
