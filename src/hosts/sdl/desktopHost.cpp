@@ -208,7 +208,14 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
     case hosts::HostKey::none:
       break;
     case hosts::HostKey::fullscreen:
-      toggleFullscreen();
+      if (!toggleFullscreen()) {
+        showNotice("no fullscreen");
+        std::fprintf(stderr, "korvelan: no fullscreen (%s)\n", SDL_GetError());
+      } else if (windowSetup().fullscreen) {
+        tell("fullscreen", "fullscreen");
+      } else {
+        tell("in a window", "back in a window");
+      }
       break;
     case hosts::HostKey::screenshot:
       screenshot();

@@ -356,15 +356,17 @@ Rect windowPicture() {
               drawn.w * width / drawnWidth, drawn.h * height / drawnHeight};
 }
 
-void toggleFullscreen() {
+bool toggleFullscreen() {
   if (!fullscreen) {
     SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen = true;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    fullscreen = true;
   } else {
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     fullscreen = false;
   }
+  return true;
 }
 
 // Plain ASCII: a title with other characters is lost under the C locale.
