@@ -30,6 +30,11 @@ void catchStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }
+  // Standard output piped to a program that went with the terminal must not
+  // end this one before it has kept its settings: the write just fails.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool stopAsked() {
