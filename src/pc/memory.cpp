@@ -46,64 +46,61 @@ void store(uint8_t* at, Word word) {
   std::memcpy(at, &word, sizeof word);
 }
 
-// Copies a row of one to two Words as its first and its last Word, which
-// overlap in a shorter row, and tells whether any byte differed. The two are
-// read before either is stored, so the overlap compares as its old bytes.
+// Copies `rows` rows of one to two Words in order, each as its first and its
+// last Word (which overlap in a shorter row), and tells whether any byte of
+// the first `watchedRows` rows differed; once one has, the rest are only
+// copied. Both Words of a row are read before either is stored, so the
+// overlap compares as its old bytes.
 template <typename Word>
-bool copyShortRow(uint8_t* to, const uint8_t* from, int width) {
+bool copyShortRows(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width, int rows,
+                   int watchedRows) {
   const int last = width - static_cast<int>(sizeof(Word));
-  const Word first = load<Word>(from);
-  const Word final = load<Word>(from + last);
-  const bool differed = (load<Word>(to) ^ first) != 0 || (load<Word>(to + last) ^ final) != 0;
-  store(to, first);
-  store(to + last, final);
-  return differed;
-}
-
-// A row of two words or more, eight bytes at a time; the last eight end with
-// the row and may overlap the eight before, already copied and so unchanged.
-bool copyLongRow(uint8_t* to, const uint8_t* from, int width) {
-  uint64_t difference = 0;
-  for (int at = 0; at + 8 < width; at += 8) {
-    const auto word = load<uint64_t>(from + at);
-    difference |= load<uint64_t>(to + at) ^ word;
-    store(to + at, word);
-  }
-  const auto word = load<uint64_t>(from + width - 8);
-  difference |= load<uint64_t>(to + width - 8) ^ word;
-  store(to + width - 8, word);
-  return difference != 0;
-}
-
-// Copies `rows` rows in order and tells whether any byte of the first
-// `watchedRows` of them differed; once one has, the rest are only copied (the
-// unused compare drops out).
-template <bool (*copyRow)(uint8_t*, const uint8_t*, int)>
-bool copyRows(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width, int rows,
-              int watchedRows) {
   bool differed = false;
-  int row = 0;
-  for (; row < watchedRows && !differed; ++row)
-    differed = copyRow(to + row * toStep, from + row * fromStep, width);
-  for (; row < rows; ++row) copyRow(to + row * toStep, from + row * fromStep, width);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* const into = to + row * toStep;
+    const uint8_t* const source = from + row * fromStep;
+    const Word first = load<Word>(source);
+    const Word final = load<Word>(source + last);
+    if (!differed && row < watchedRows)
+      differed = (load<Word>(into) ^ first) != 0 || (load<Word>(into + last) ^ final) != 0;
+    store(into, first);
+    store(into + last, final);
+  }
   return differed;
+}
+
+// Rows of two words or more, eight bytes at a time; the last eight of a row
+// end with it and may overlap the eight before, already copied and so unchanged.
+bool copyLongRows(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width, int rows,
+                  int watchedRows) {
+  uint64_t difference = 0;
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* const into = to + row * toStep;
+    const uint8_t* const source = from + row * fromStep;
+    const bool watched = difference == 0 && row < watchedRows;
+    for (int at = 0; at + 8 < width; at += 8) {
+      const auto word = load<uint64_t>(source + at);
+      if (watched) difference |= load<uint64_t>(into + at) ^ word;
+      store(into + at, word);
+    }
+    const auto word = load<uint64_t>(source + width - 8);
+    if (watched) difference |= load<uint64_t>(into + width - 8) ^ word;
+    store(into + width - 8, word);
+  }
+  return difference != 0;
 }
 
 // Rows go in the widest words they hold.
 bool copyRowsNoticing(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width,
                       int rows, int watchedRows) {
-  if (width >= 16)
-    return copyRows<copyLongRow>(to, toStep, from, fromStep, width, rows, watchedRows);
-  if (width >= 8) {
-    return copyRows<copyShortRow<uint64_t>>(to, toStep, from, fromStep, width, rows, watchedRows);
-  }
-  if (width >= 4) {
-    return copyRows<copyShortRow<uint32_t>>(to, toStep, from, fromStep, width, rows, watchedRows);
-  }
-  if (width >= 2) {
-    return copyRows<copyShortRow<uint16_t>>(to, toStep, from, fromStep, width, rows, watchedRows);
-  }
-  return copyRows<copyShortRow<uint8_t>>(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 16) return copyLongRows(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 8)
+    return copyShortRows<uint64_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 4)
+    return copyShortRows<uint32_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 2)
+    return copyShortRows<uint16_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  return copyShortRows<uint8_t>(to, toStep, from, fromStep, width, rows, watchedRows);
 }
 
 // Copies `count` bytes and tells whether any of the first `watched` of them
@@ -191,8 +188,10 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   }
 }
 
-// Whole rows a word at a time and one notice for them all. Rows that wrap past
-// the end of their segment or leave a memory area go byte by byte instead.
+// Whole rows a word at a time and one notice for them all; once the picture is
+// known to have changed since it was last shown, nothing needs comparing.
+// Rows that wrap past the end of their segment or leave a memory area go byte
+// by byte instead.
 void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* data, int dataStep,
               int width, int rows) {
   if (width <= 0 || rows <= 0) return;
@@ -200,13 +199,16 @@ void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* 
   const uint32_t address = linearAddress(segment, offset);
   const bool inSegment = offsetStep >= 0 && offset + span <= 0x10000;
   if (inSegment && address >= CGA_START && address + span <= CGA_END) {
-    const int shownLimit = mode == 3 ? TEXT_SCREEN_BYTES : mode == 6 ? CGA_SCREEN_BYTES : 0;
+    const int shownLimit = pictureChanged ? 0
+                           : mode == 3    ? TEXT_SCREEN_BYTES
+                           : mode == 6    ? CGA_SCREEN_BYTES
+                                          : 0;
     videoWritten(storeRows(cgaMemory, static_cast<int>(address - CGA_START), offsetStep, data,
                            dataStep, width, rows, shownLimit));
     return;
   }
   if (inSegment && address >= EGA_START && address + span <= EGA_END) {
-    const int shownLimit = mode == 0x10 ? EGA_SCREEN_BYTES : 0;
+    const int shownLimit = !pictureChanged && mode == 0x10 ? EGA_SCREEN_BYTES : 0;
     bool changed = false;
     for (int plane = 0; plane < 4; ++plane) {
       if ((mapMask & (1 << plane)) == 0) continue;
