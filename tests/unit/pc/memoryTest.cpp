@@ -36,7 +36,7 @@ class MemoryTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    for (int i = 0; i < 64; ++i) data[i] = static_cast<uint8_t>(37 * i + 1);
+    for (int i = 0; i < DATA_SIZE; ++i) data[i] = static_cast<uint8_t>(37 * i + 1);
   }
 
   void pokeOneByOne(const RowsCase& c) {
@@ -88,7 +88,8 @@ class MemoryTest : public MachineTest {
     return static_cast<uint16_t>(c.offset + row * c.offsetStep + i);
   }
 
-  uint8_t data[64];
+  static constexpr int DATA_SIZE = 128;
+  uint8_t data[DATA_SIZE];
 };
 
 // Rows of bytes land exactly as the same bytes written one by one in row
