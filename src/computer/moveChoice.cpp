@@ -140,25 +140,12 @@ void lookAhead(int16_t column, int16_t row) {
   sideToMove = static_cast<int16_t>(3 - sideToMove);
 }
 
-// The better candidates in the order the search found them, each as it
-// stood when found: the search's reports.
-struct Report {
-  int16_t column;
-  int16_t row;
-  int16_t score;
-};
-Report reports[MAX_SIDE * MAX_SIDE];
-int reportCount = 0;
+}  // namespace
 
-// The search itself reads the board and puts it back, and calls nothing of
-// the machine; it is kept a function of its own so that the page's build,
-// which instruments every function that can wait for the browser, runs it as
-// it is.
-[[gnu::noinline]] void searchMoves() {
+void chooseComputerMove() {
   bestColumn = 0;
   bestRow = 0;
   bestScore = NO_SCORE;
-  reportCount = 0;
   if (gameSettings.iqLevel == 2) findStartReplies();
   for (int16_t row = 1; row <= gameSettings.boardRows; ++row) {
     for (int16_t column = 1; column <= gameSettings.boardColumns; ++column) {
@@ -176,20 +163,10 @@ int reportCount = 0;
         bestColumn = column;
         bestRow = row;
         bestScore = candidateScore;
-        reports[reportCount++] = {column, row, candidateScore};
+        showThinking(column, row, candidateScore);
       }
     }
   }
-}
-
-}  // namespace
-
-// The search takes no machine time, so its reports printed after it make the
-// same requests at the same machine times as printed between its steps.
-void chooseComputerMove() {
-  searchMoves();
-  for (int i = 0; i < reportCount; ++i)
-    showThinking(reports[i].column, reports[i].row, reports[i].score);
 }
 
 void showThinking(int16_t column, int16_t row, int16_t score) {
@@ -199,7 +176,6 @@ void showThinking(int16_t column, int16_t row, int16_t score) {
 }
 
 void resetMoveChoiceState() {
-  reportCount = 0;
   bestColumn = 0;
   bestRow = 0;
   bestScore = 0;
