@@ -345,6 +345,9 @@ void Server::accept() {
       beast::error_code ignored;
       socket.close(ignored);
     } else {
+      // Small messages, often several at once: each goes out as it is written.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       ++connections_;
       std::make_shared<HttpConnection>(std::move(socket), *this)->read();
     }
