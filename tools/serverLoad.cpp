@@ -4,7 +4,10 @@
 // to the guest's and the watcher's receipt (p50, p99, worst) and how much
 // memory the server holds. It starts the server itself, on 127.0.0.1 with a
 // port of the server's choosing, and stops it and itself when the time is up.
+// With --catch-up it measures instead how long a watcher joining late takes
+// to receive a whole stream of a 10-minute session.
 //   serverLoad SERVER [--rooms N] [--seconds S] [--interval MS]
+//   serverLoad SERVER --catch-up
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,8 +144,57 @@ double percentile(std::vector<double>& values, double fraction) {
 }
 
 int usage() {
-  std::cerr << "usage: serverLoad SERVER [--rooms 1-5000] [--seconds 1-120] [--interval MS]\n";
+  std::cerr << "usage: serverLoad SERVER [--rooms 1-5000] [--seconds 1-120] [--interval MS]\n"
+               "       serverLoad SERVER --catch-up\n";
   return 1;
+}
+
+// A busy 10-minute session: the pointer moving 30 times a second, a key now
+// and then and a check of a large board every 5 seconds. How long a watcher
+// joining at its end takes to hold all of it, five times over.
+int catchUp(Load& load) {
+  constexpr int LINES = 30 * 600;
+  Participant host(load.io);
+  connect(load, host);
+  host.socket.write(net::buffer(std::string("host")));
+  std::istringstream reply(readOne(host));
+  std::string word, player, watch;
+  reply >> word >> player >> watch;
+  readOne(host);
+  const std::string check = "check {" + std::string(880, 'x') + "}";
+  size_t bytes = 0;
+  for (int i = 0; i < LINES; ++i) {
+    std::string line = "line @" + std::to_string(1000 + i * 39773) + " ";
+    if (i % 150 == 149)
+      line += check;
+    else if (i % 10 == 9)
+      line += "key Right";
+    else
+      line += "mouse " + std::to_string(100 + i % 400) + " " + std::to_string(50 + i % 150) + " 0";
+    bytes += line.size();
+    host.socket.write(net::buffer(line));
+  }
+  // A ping's answer comes after every line before it has been taken.
+  host.socket.write(net::buffer(std::string("ping done")));
+  while (readOne(host) != "pong done") {
+  }
+  std::vector<double> times;
+  for (int round = 0; round < 5; ++round) {
+    Participant watcher(load.io);
+    connect(load, watcher);
+    const auto start = Clock::now();
+    watcher.socket.write(net::buffer("watch " + watch + " 0"));
+    int lines = 0;
+    while (lines < LINES)
+      if (readOne(watcher).starts_with("line ")) ++lines;
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf(
+      "catch-up: %d lines, %.0f KB; a late watcher holds them all after %.1f ms "
+      "(median of 5), %.1f ms at worst\n",
+      LINES, bytes / 1024.0, times[2], times[4]);
+  return 0;
 }
 
 }  // namespace
@@ -151,7 +203,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string program = argv[1];
   long rooms = 1000, seconds = 10, interval = 100;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  const bool catchingUp = argc == 3 && std::string(argv[2]) == "--catch-up";
+  for (int i = 2; i + 1 < argc && !catchingUp; i += 2) {
     const std::string option = argv[i];
     const long value = std::atol(argv[i + 1]);
     if (option == "--rooms" && value >= 1 && value <= 5000) {
@@ -164,7 +217,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (argc % 2 != 0) return usage();
+  if (argc % 2 != 0 && !catchingUp) return usage();
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
@@ -208,6 +261,14 @@ int main(int argc, char** argv) {
   if (load.port == 0) {
     std::cerr << "serverLoad: the server did not start\n";
     return finish(1);
+  }
+  if (catchingUp) {
+    try {
+      return finish(catchUp(load));
+    } catch (const std::exception& error) {
+      std::cerr << "serverLoad: " << error.what() << "\n";
+      return finish(1);
+    }
   }
   const auto memoryBefore = memoryOf(pid);
 

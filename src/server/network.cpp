@@ -170,7 +170,13 @@ SessionSocket::~SessionSocket() {
 
 void SessionSocket::start(http::request<http::string_body> request) {
   beast::get_lowest_layer(socket_).expires_never();
-  socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  // Watchers send nothing for long stretches: the server pings them, and a
+  // peer that answers nothing for a minute is gone.
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(30);
+  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.keep_alive_pings = true;
+  socket_.set_option(timeouts);
   socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
     response.set(http::field::server, "korvelan-server/" KORVELAN_VERSION);
   }));
