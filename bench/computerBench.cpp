@@ -19,7 +19,7 @@ void choose(benchmark::State& state, SetUp setUp, int16_t level) {
   pc::powerOn(host, pc::MachineConfig{});
   displayKind = 1;
   setUp();
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
   enterGraphicsMode();
   redrawBoard();
   gameSettings.iqLevel = level;

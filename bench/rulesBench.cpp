@@ -9,7 +9,7 @@ namespace {
 
 void probe(benchmark::State& state, int16_t column, int16_t row) {
   setUpDefaultBoard();
-  for (auto _ : state) benchmark::DoNotOptimize(tryMove(column, row, WHITE, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(tryMove(column, row, WHITE, PROBE));
 }
 
 void BM_ProbeLegal(benchmark::State& state) {
@@ -29,21 +29,21 @@ void BM_ProbeLegalCrowded19(benchmark::State& state) {
   // The legal square nearest the middle row, as most of a search's probes are.
   for (int16_t r = 10; r <= 19 && column == 0; ++r) {
     for (int16_t c = 2; c <= 18; ++c) {
-      if (tryMove(c, r, WHITE, 0) == 1) {
+      if (tryMove(c, r, WHITE, PROBE) == 1) {
         column = c;
         row = r;
         break;
       }
     }
   }
-  for (auto _ : state) benchmark::DoNotOptimize(tryMove(column, row, WHITE, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(tryMove(column, row, WHITE, PROBE));
 }
 
 void BM_ProbeLegalEdge(benchmark::State& state) {
   setUpDefaultBoard();
   cells[gridIndex(1, 4)] = WHITE;
   cells[gridIndex(1, 2)] = BLACK;
-  for (auto _ : state) benchmark::DoNotOptimize(tryMove(1, 3, WHITE, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(tryMove(1, 3, WHITE, PROBE));
 }
 
 void BM_CountLegalMovesStart(benchmark::State& state) {

@@ -22,7 +22,7 @@ void powerOnWithBoard(int16_t kind, int16_t size) {
   gameSettings.boardRows = size;
   rowStride = static_cast<int16_t>(size + 2);
   setUpBoard();
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
   enterGraphicsMode();
 }
 
@@ -43,7 +43,7 @@ BENCHMARK(BM_RedrawBoard)->Args({1, 8})->Args({1, 19})->Args({0, 8})->Args({0, 1
 
 void BM_MenuFrame(benchmark::State& state) {
   powerOnWithBoard(1, 8);
-  setCellGeometry(1);
+  setCellGeometry(MENU_GEOMETRY);
   measure(state, [] { drawMenuFrame(); });
   resetRandom();
 }

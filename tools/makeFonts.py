@@ -7,6 +7,8 @@ Where a font lacks a character, or carries a wrong or shared glyph for it, the
 glyph drawn in data/fonts/extraGlyphs.txt takes its place.
 
 Run from anywhere: python3 tools/makeFonts.py
+With --check it writes nothing and fails when fonts.cpp is not what the fonts
+and the drawn glyphs make.
 Needs the console-setup-linux package and clang-format (to check the output).
 """
 
@@ -267,12 +269,19 @@ def main():
         fail("clang-format failed: " + formatted.stderr)
     if formatted.stdout != text:
         fail("the output is not in clang-format's form; fix render()")
+    target = os.path.relpath(OUTPUT, ROOT)
+    if "--check" in sys.argv[1:]:
+        with open(OUTPUT, encoding="utf-8") as f:
+            if f.read() != text:
+                fail("%s is not what the fonts make; run tools/makeFonts.py" % target)
+        print("makeFonts: %s is up to date" % target)
+        return
     with open(OUTPUT, "w", encoding="utf-8") as f:
         f.write(text)
     for n in SIZES:
         print("8x%d lacks:    %s" % (n, codes(lacking[n], unicode)))
         print("8x%d replaced: %s" % (n, codes(replaced[n], unicode)))
-    print("wrote " + os.path.relpath(OUTPUT, ROOT))
+    print("wrote " + target)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 passed=0
+# Each stage says how long the one before it took, so a slow stage shows.
+stageName=
+stageStart=$SECONDS
+stage() {
+  [ -n "$stageName" ] && echo "== $stageName: $((SECONDS - stageStart)) s"
+  stageName=$1
+  stageStart=$SECONDS
+  [ -n "$1" ] && echo "== $1"
+  return 0
+}
 # Runs ctest in a build folder and adds its passed tests to the total.
 run_ctest() {
   local log
@@ -27,33 +37,38 @@ run_ctest() {
   passed=$((passed + ${count:-0}))
 }
 
-echo "== build and test"
+# The quick checks first, so a badly formatted or wrongly layered change fails
+# in a second.
+stage "format and layering"
+tools/checkFormat.sh
+tools/checkIncludes.sh .
+
+stage "build and test"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 run_ctest build
 
-echo "== the Debian package"
+stage "the Debian package"
 tools/checkPackage.sh build
 
-echo "== build and test with the sanitizers"
+stage "build and test with the sanitizers"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 run_ctest build-sanitize
 
-echo "== short fuzz run"
+stage "short fuzz run"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
 
-echo "== short fuzz run of the script and recording reader"
-cmake --build build-fuzz -j "$jobs" --target fuzzScript
+stage "short fuzz run of the script and recording reader"
 # The scenario scripts are its seeds; what it finds grows in fuzz-corpus-script/.
 mkdir -p fuzz-corpus-script
 cp tests/scenarios/*.script fuzz-corpus-script/
 build-fuzz/fuzzScript -max_total_time="${KORVELAN_FUZZ_SCRIPT_SECONDS:-20}" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-script
 
-echo "== the web page in headless Chromium"
+stage "the web page in headless Chromium"
 tools/buildWeb.sh
 # npm keeps its download cache in the build tree, like everything else.
 npmCache="$PWD/build-web/npm-cache"
@@ -69,7 +84,6 @@ count=$(sed -n 's/^. pass \([0-9]*\)$/\1/p' "$log")
 rm -f "$log"
 passed=$((passed + ${count:-0}))
 
-echo "== format"
-tools/checkFormat.sh
+stage ""
 
 echo "tests: $passed passed, 0 failed"

@@ -41,7 +41,7 @@ void flashMove() {
 void computerTurn() {
   chooseComputerMove();
   if (bestColumn > 0 && bestRow > 0) {
-    tryMove(bestColumn, bestRow, sideToMove, 1);
+    tryMove(bestColumn, bestRow, sideToMove, COMMIT);
     boardChanged();
     flashMove();
     // Only now do the captured, claimed and self-flipped squares appear.

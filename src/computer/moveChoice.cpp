@@ -37,7 +37,7 @@ void findStartReplies() {
   int16_t gains[TABLE_SIDE][TABLE_SIDE];
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
-      gains[r][c] = tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), opponent, 0) == 1
+      gains[r][c] = tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), opponent, PROBE) == 1
                         ? moveGain
                         : NO_SCORE;
     }
@@ -91,7 +91,7 @@ void lookAhead(int16_t column, int16_t row) {
     for (int c = -1; c <= 1; ++c)
       savedCells[centre + r * stride + c] = cells[centre + r * stride + c];
   }
-  tryMove(column, row, sideToMove, 1);
+  tryMove(column, row, sideToMove, COMMIT);
   sideToMove = static_cast<int16_t>(3 - sideToMove);
 
   // A reply reads the codes of its own 3 x 3 block and, for the squares of
@@ -126,7 +126,7 @@ void lookAhead(int16_t column, int16_t row) {
     for (int c = left; c <= right; ++c) {
       const int i = gridIndex(c, r);
       if (cells[i] != EMPTY || replyGainBound(i, stride, replier) <= bestReplyGain) continue;
-      if (tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), replier, 0) == 1 &&
+      if (tryMove(static_cast<int16_t>(c), static_cast<int16_t>(r), replier, PROBE) == 1 &&
           moveGain > bestReplyGain)
         bestReplyGain = moveGain;
     }
@@ -149,7 +149,7 @@ void chooseComputerMove() {
   if (gameSettings.iqLevel == 2) findStartReplies();
   for (int16_t row = 1; row <= gameSettings.boardRows; ++row) {
     for (int16_t column = 1; column <= gameSettings.boardColumns; ++column) {
-      if (tryMove(column, row, sideToMove, 0) == 0) continue;
+      if (tryMove(column, row, sideToMove, PROBE) == 0) continue;
       // The random bit only parts candidates whose even scores are equal.
       const int bit = nextRandom() & 1;
       candidateScore = static_cast<int16_t>(2 * moveGain + bit);

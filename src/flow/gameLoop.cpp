@@ -103,7 +103,7 @@ void stepCursor(int16_t direction) {
 
 // An illegal placement changes nothing and says nothing.
 void placeStone() {
-  if (tryMove(cursorColumn, cursorRow, sideToMove, 1) == 0) return;
+  if (tryMove(cursorColumn, cursorRow, sideToMove, COMMIT) == 0) return;
   boardChanged();
   redrawBlock(cursorColumn, cursorRow);
   sideToMove = otherSide(sideToMove);
@@ -172,7 +172,7 @@ int16_t showLegalMoves() {
   int16_t count = 0;
   for (int16_t row = 1; row <= gameSettings.boardRows; ++row) {
     for (int16_t column = 1; column <= gameSettings.boardColumns; ++column) {
-      if (cells[gridIndex(column, row)] != EMPTY || tryMove(column, row, sideToMove, 0) == 0)
+      if (cells[gridIndex(column, row)] != EMPTY || tryMove(column, row, sideToMove, PROBE) == 0)
         continue;
       ++count;
       drawCell(column, row, SPRITE_MARK);

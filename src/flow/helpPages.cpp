@@ -65,7 +65,7 @@ void waitForSpace() {
 
 void showHelpPages() {
   enterGraphicsMode();
-  setCellGeometry(1);
+  setCellGeometry(MENU_GEOMETRY);
   setTextCursor(1, 3);
   selectTextColour(14);
   putString(RULES_TEXT);
@@ -85,5 +85,5 @@ void showHelpPages() {
   promptAtFootOfPage();
 
   // Whoever called draws its own screen again, and a game needs its squares.
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
 }

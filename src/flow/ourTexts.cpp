@@ -1,15 +1,37 @@
 #include "flow/ourTexts.h"
 
+#include <cstddef>
+
 // The pound sign of the PC character set; kept apart from the digits that
 // follow it so that they do not run on into the escape.
 #define POUND "\x9C"
 
-const char PANEL_CREDIT[] = "Tarnwick Software";
+constexpr char PANEL_CREDIT[] = "Tarnwick Software";
 
-const char RIGHTS_NOTICE[] = "              (C) Copyright 1988 by Tarnwick Software, Nethershire";
-const char INTRO_LINE[] =
+constexpr char RIGHTS_NOTICE[] =
+    "              (C) Copyright 1988 by Tarnwick Software, Nethershire";
+constexpr char INTRO_LINE[] =
     "        Welcome to KORVELAN -- the game of stones from TARNWICK SOFTWARE.";
-const char AUTHOR_LINE[] = "Written by Orrin Vellacourt, Lower Brindlecombe";
+constexpr char AUTHOR_LINE[] = "Written by Orrin Vellacourt, Lower Brindlecombe";
+
+// Each single line fills its place on its row exactly: so many characters,
+// so many of them blanks in front, and no line end.
+namespace {
+constexpr bool fills(const char* text, size_t length, size_t blanks) {
+  size_t size = 0;
+  while (text[size] != '\0') {
+    if (text[size] == '\n') return false;
+    ++size;
+  }
+  size_t leading = 0;
+  while (text[leading] == ' ') ++leading;
+  return size == length && leading == blanks;
+}
+}  // namespace
+static_assert(fills(PANEL_CREDIT, 17, 0));
+static_assert(fills(RIGHTS_NOTICE, 66, 14));
+static_assert(fills(INTRO_LINE, 73, 8));
+static_assert(fills(AUTHOR_LINE, 47, 0));
 
 const char HELP_CLOSING_NOTE[] =
     "        Register your copy for a printed rule book and news of our new\n"

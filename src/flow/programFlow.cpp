@@ -49,7 +49,7 @@ void runProgram() {
   setVideoMode(3);
   showNoticePage();
   askDisplayKind();
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
   enterGraphicsMode();
   for (;;) {
     titleMenu();

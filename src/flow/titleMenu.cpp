@@ -45,7 +45,7 @@ int16_t randomBelow(int16_t n) {
 // Each text starts where the one before left the cursor.
 void buildMenuScreen() {
   enterGraphicsMode();
-  setCellGeometry(1);
+  setCellGeometry(MENU_GEOMETRY);
   setTextCursor(28, 3);
   selectTextColour(15);
   putString(TITLE_TEXT);
@@ -177,7 +177,7 @@ void titleMenu() {
     if (key == KEY_SPACE || key == KEY_ESC) {
       wipeMenuArea();
       delayTicks(10);
-      setCellGeometry(0);
+      setCellGeometry(BOARD_GEOMETRY);
       return;
     }
   }

@@ -116,7 +116,7 @@ int decideEdgeBlock(const Mover& m, int move, int stride) {
 
 }  // namespace
 
-int16_t tryMove(int16_t column, int16_t row, int16_t side, int16_t commit) {
+int16_t tryMove(int16_t column, int16_t row, int16_t side, MoveMode commit) {
   moveGain = 0;
   const int move = gridIndex(column, row);
   if (cells[move] != EMPTY) return 0;
@@ -141,7 +141,7 @@ int16_t tryMove(int16_t column, int16_t row, int16_t side, int16_t commit) {
   // Nine squares of at most 9 points each keep the gain within -143..153.
   moveGain = static_cast<int16_t>(gain);
 
-  if (commit == 1) {
+  if (commit == COMMIT) {
     for (int r = -1; r <= 1; ++r) {
       for (int c = -1; c <= 1; ++c) cells[move + r * stride + c] = nextCells[move + r * stride + c];
     }
@@ -155,7 +155,7 @@ int16_t countLegalMoves() {
   int16_t count = 0;
   for (int16_t r = 1; r <= gameSettings.boardRows; ++r) {
     for (int16_t c = 1; c <= gameSettings.boardColumns; ++c) {
-      if (cells[gridIndex(c, r)] == EMPTY && tryMove(c, r, sideToMove, 0) == 1) ++count;
+      if (cells[gridIndex(c, r)] == EMPTY && tryMove(c, r, sideToMove, PROBE) == 1) ++count;
     }
   }
   return count;

@@ -28,15 +28,15 @@ void setGeometry(int16_t width, int16_t height, int16_t bytes, const uint8_t* se
 
 CellGeometry cellGeometry = POWER_ON_GEOMETRY;
 
-void setCellGeometry(int16_t menu) {
+void setCellGeometry(Geometry menu) {
   bool large = gameSettings.boardColumns < 10;
-  if (menu != 0) {
-    if (displayKind != 0) {
+  if (menu != BOARD_GEOMETRY) {
+    if (displayKind != DISPLAY_CGA) {
       setGeometry(3, 18, 216, EGA_MENU_SPRITES);
     } else {
       setGeometry(3, 10, 30, CGA_MENU_SPRITES);
     }
-  } else if (displayKind != 0) {
+  } else if (displayKind != DISPLAY_CGA) {
     if (large) {
       setGeometry(6, 38, 912, EGA_LARGE_SPRITES);
     } else {
@@ -52,7 +52,7 @@ void setCellGeometry(int16_t menu) {
 // Every byte replaces the video byte: a sprite repaints its whole cell, a
 // plane or a bank at a time.
 void blitSprite(int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* data) {
-  if (displayKind != 0) {
+  if (displayKind != DISPLAY_CGA) {
     for (int plane = 0; plane < 4; ++plane) {
       // Index 02h (Map Mask) to 3C4h, the one-plane mask to 3C5h.
       pc::outPortWord(0x3C4, static_cast<uint16_t>(((1 << plane) << 8) | 0x02));

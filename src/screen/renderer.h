@@ -22,7 +22,11 @@ struct CellGeometry {
 };
 extern CellGeometry cellGeometry;
 
-void setCellGeometry(int16_t menu);
+// The two cell geometries: the board's, from the display and the board size,
+// and the frame's of the title menu and help pages.
+enum Geometry : int16_t { BOARD_GEOMETRY = 0, MENU_GEOMETRY = 1 };
+
+void setCellGeometry(Geometry menu);
 void blitSprite(int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* data);
 void drawSprite(int16_t column, int16_t row, int16_t sprite);
 void drawCell(int16_t column, int16_t row, int16_t sprite);

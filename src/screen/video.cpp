@@ -21,7 +21,7 @@ void setVideoMode(int16_t mode) {
 }
 
 void enterGraphicsMode() {
-  if (displayKind != 0) {
+  if (displayKind != DISPLAY_CGA) {
     videoBase = 0xA000;
     setVideoMode(0x10);
     selectTextColour(15);
@@ -34,7 +34,7 @@ void enterGraphicsMode() {
 // The colour reaches the screen through BL of every later teletype call;
 // function 1007h itself changes nothing that is seen.
 void selectTextColour(int16_t colour) {
-  if (displayKind == 0) return;
+  if (displayKind == DISPLAY_CGA) return;
   textColour = static_cast<uint8_t>(colour);
   pc::regs.ax = 0x1007;
   pc::setLowByte(pc::regs.bx, textColour);
@@ -122,7 +122,7 @@ void putSquareName(int16_t column, int16_t row) {
 }
 
 void resetVideoState() {
-  displayKind = 0;
+  displayKind = DISPLAY_CGA;
   textColour = 0;
   videoBase = 0;
 }

@@ -5,7 +5,10 @@
 
 constexpr int PANEL_COLUMN = 60;
 
-extern int16_t displayKind;  // 0 CGA, 1 EGA, 2 VGA
+// The display the player named at start; every screen tells CGA from the
+// other two, which behave alike.
+enum DisplayKind : int16_t { DISPLAY_CGA = 0, DISPLAY_EGA = 1, DISPLAY_VGA = 2 };
+extern int16_t displayKind;
 extern uint8_t textColour;
 extern uint16_t videoBase;  // segment of graphics memory: B800h or A000h
 

@@ -43,7 +43,8 @@ truncate -s $((64 * 1024 * 1024 + 1)) large.script
 H=korvelan-headless
 
 expect "$H: a folder as the script" 1 "$H: cannot read folder: it is a directory" "$headless" folder
-expect "$H: a device without end" 1 "$H: /dev/zero is larger than 64 MB" "$headless" /dev/zero
+expect "$H: a device as the script" 1 "$H: cannot read /dev/zero: it is not a regular file" \
+  "$headless" /dev/zero
 expect "$H: a script over 64 MB" 1 "$H: large.script is larger than 64 MB" "$headless" large.script
 expect "$H: a missing script" 1 "$H: cannot read none: No such file or directory" "$headless" none
 expect "$H: a bad line" 1 "$H: badLine.script: line 2: unknown action 'jump'" \
@@ -88,6 +89,83 @@ expect "$H: a dump onto a folder" 1 "$H: line 1: cannot write ./taken.txt: Is a 
   "$headless" taken.script
 [ -d taken.txt ] && [ -z "$(ls -A taken.txt)" ] && [ -z "$(ls | grep 'taken.txt.')" ] ||
   { echo "FAIL $H: a failed dump left something behind"; failures=$((failures + 1)); }
+
+# Hostile scripts: a script may come from anyone, and whatever it names, it
+# writes inside the output folder or nothing at all, refused before the run.
+# Every case runs under a timeout, since a FIFO that was waited on would hang.
+mkdir -p out elsewhere
+echo kept >elsewhere/victim
+ln -s ../elsewhere out/folder-link
+ln -s ../elsewhere/victim out/file-link
+mkfifo out/fifo fifo fifo.script
+hostile() { # NAME LINE SCRIPT-LINE [OPTION...]: the script's one line, refused
+  local name=$1 line=$2 script=$3
+  shift 3
+  printf '%s\n' "$script" >hostile.script
+  expect "$H: $name" 1 "$line" timeout 10 "$headless" "$@" --out out hostile.script
+}
+inside="is not a file in the output folder (a relative name without ..)"
+hostile "an absolute dump" "$H: hostile.script: line 1: text: '$work/abs.txt' $inside" \
+  "0 text $work/abs.txt"
+hostile "a dump up the tree" "$H: hostile.script: line 1: shot: '../up.png' $inside" "0 shot ../up.png"
+hostile "a dump up the tree from a folder" \
+  "$H: hostile.script: line 1: vram: 'sub/../../up.vram' $inside" "0 vram sub/../../up.vram"
+hostile "a dump onto a symbolic link" "$H: line 1: cannot write out/file-link: it is a symbolic link" \
+  "0 text file-link"
+hostile "a dump through a symbolic link" \
+  "$H: line 1: cannot write out/folder-link/victim: it leads through the symbolic link folder-link" \
+  "0 text folder-link/victim"
+hostile "a dump through a symbolic link to a new folder" \
+  "$H: line 1: cannot write out/folder-link/new/a.png: it leads through the symbolic link folder-link" \
+  "0 shot folder-link/new/a.png"
+hostile "a dump onto a FIFO" "$H: line 1: cannot write out/fifo: it is not a regular file" "0 text fifo"
+hostile "a speaker log on a FIFO" \
+  "$H: --speaker-log fifo: it is not a regular file (- writes the log to standard output)" \
+  "0 text fine.txt" --speaker-log fifo
+# Never the machine's own devices: a program that replaced them would break
+# the machine (run as root). A device of this folder's own where root may make
+# one, and a symbolic link to standard output as a shell gives it.
+ln -s /proc/self/fd/1 stdout
+hostile "a speaker log on a symbolic link" \
+  "$H: --speaker-log stdout: it is a symbolic link (- writes the log to standard output)" \
+  "0 text fine.txt" --speaker-log stdout
+if mknod null c 1 3 2>/dev/null; then
+  hostile "a speaker log on a device" \
+    "$H: --speaker-log null: it is not a regular file (- writes the log to standard output)" \
+    "0 text fine.txt" --speaker-log null
+  [ -c null ] || { echo "FAIL $H: the device was replaced"; failures=$((failures + 1)); }
+fi
+expect "$H: a FIFO as the script" 1 "$H: cannot read fifo.script: it is not a regular file" \
+  timeout 10 "$headless" fifo.script
+[ "$(ls -A elsewhere)" = victim ] && [ "$(cat elsewhere/victim)" = kept ] && [ -p out/fifo ] &&
+  [ -L out/file-link ] && [ -L stdout ] && [ -p fifo ] &&
+  [ -z "$(ls -A out | grep -v -x -e folder-link -e file-link -e fifo)" ] &&
+  [ ! -e abs.txt ] && [ ! -e up.png ] && [ ! -e up.vram ] ||
+  { echo "FAIL $H: a hostile script wrote outside its folder or over a special file:" $(ls -A . elsewhere out); failures=$((failures + 1)); }
+# Standard output through "-" is plainly meant: the log is written there.
+printf '500 key e\n3000 end\n' >tune.script
+"$headless" --speaker-log - tune.script >out.txt 2>err.txt && [ ! -s err.txt ] &&
+  grep -q '^[0-9.]* [0-9]* on$' out.txt ||
+  { echo "FAIL $H: --speaker-log - wrote no log to standard output"; failures=$((failures + 1)); }
+
+# The script sent with a bug report that types a key on the order form and
+# dumps the text page over the receiver's authorized_keys: the key file stays.
+mkdir -p home/.ssh home/run
+echo 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIKept the owner@home' >home/.ssh/authorized_keys
+cp home/.ssh/authorized_keys keys.before
+for target in ../.ssh/authorized_keys "$work/home/.ssh/authorized_keys"; do
+  printf '100 key e\n2000 key Esc\n3500 key Space\n4000 key Space\n4500 type ssh-rsa AAAA attacker\n5000 text %s\n5100 end\n' \
+    "$target" >bugReport.script
+  (cd home/run && HOME="$work/home" timeout 10 "$headless" ../../bugReport.script >/dev/null 2>../../err.txt)
+  status=$?
+  if [ $status -ne 1 ] || ! cmp -s keys.before home/.ssh/authorized_keys ||
+    [ "$(ls -A home/.ssh)" != authorized_keys ] || [ -n "$(ls -A home/run)" ]; then
+    echo "FAIL $H: text $target: status $status, authorized_keys now:"
+    sed 's/^/  | /' home/.ssh/authorized_keys err.txt
+    failures=$((failures + 1))
+  fi
+done
+
 expect "$H: --help" 0 "" "$headless" --help
 grep -q '^usage: korvelan-headless' out.txt || { echo "FAIL $H: --help gave no usage"; failures=$((failures + 1)); }
 "$headless" >out.txt 2>err.txt
@@ -99,7 +177,8 @@ if [ -n "$korvelan" ]; then
   K=korvelan
   desktop() { env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$korvelan" "$@"; }
   expect "$K: a folder to replay" 1 "$K: cannot read folder: it is a directory" desktop --replay folder
-  expect "$K: a device without end" 1 "$K: /dev/zero is larger than 64 MB" desktop --replay /dev/zero
+  expect "$K: a device to replay" 1 "$K: cannot read /dev/zero: it is not a regular file" \
+    desktop --replay /dev/zero
   expect "$K: a recording over 64 MB" 1 "$K: large.script is larger than 64 MB" \
     desktop --replay large.script
   expect "$K: a missing recording" 1 "$K: cannot read none: No such file or directory" \
@@ -113,16 +192,39 @@ if [ -n "$korvelan" ]; then
     desktop --replay badLine.script --replay badLine.script
   expect "$K: an unknown option" 1 "$K: unknown option --bogus (korvelan --help lists them)" \
     desktop --bogus
-  # The recording is opened once the window is up, so this case needs a display.
-  if command -v xvfb-run >/dev/null; then
-    export LSAN_OPTIONS="suppressions=$here/../desktop/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    expect "$K: a recording into a missing folder" 1 \
-      "$K: cannot write none/session.rec.part: No such file or directory" \
-      xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" env SDL_AUDIODRIVER=dummy \
-      "$korvelan" --record none/session.rec
-  else
-    echo "badInputTest: xvfb-run is missing (Debian's xvfb, xauth): the --record case is left out"
-  fi
+  expect "$K: a recording with dumps" 1 \
+    "$K: dump.script: line 1: the window plays keys, mouse and checks; dumps need korvelan-headless" \
+    desktop --replay dump.script
+  expect "$K: a FIFO to replay" 1 "$K: cannot read fifo.script: it is not a regular file" \
+    timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$korvelan" --replay fifo.script
+  expect "$K: escape sequences in the name" 1 \
+    "$K: cannot read \\x1B]0;owned\\x07.rec: No such file or directory" \
+    desktop --replay $'\e]0;owned\a.rec'
+  # A recording that cannot be written is refused before any window opens:
+  # no display is needed.
+  expect "$K: a recording into a missing folder" 1 \
+    "$K: cannot write none/session.rec.part: No such file or directory" desktop --record none/session.rec
+  expect "$K: a recording onto a folder" 1 "$K: cannot record to folder: it is a directory" \
+    desktop --record folder
+  [ -e folder.part ] && { echo "FAIL $K: --record onto a folder made folder.part"; failures=$((failures + 1)); }
+  expect "$K: a recording onto a FIFO" 1 "$K: cannot record to fifo: it is not a regular file" \
+    timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$korvelan" --record fifo
+  echo "a session that did not end" >session.rec.part
+  expect "$K: a recording whose .part file is there" 1 \
+    "$K: cannot record to session.rec: session.rec.part is there already (left by a session that did not end?); move it away first" \
+    desktop --record session.rec
+  [ "$(cat session.rec.part)" = "a session that did not end" ] ||
+    { echo "FAIL $K: --record destroyed the .part file that was there"; failures=$((failures + 1)); }
+  # FIFOs as the settings file and user-dirs.dirs: read without waiting, so
+  # the program gets as far as looking for a display.
+  mkdir -p config/korvelan
+  mkfifo config/korvelan/settings config/user-dirs.dirs
+  XDG_CONFIG_HOME="$work/config" timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+    "$korvelan" >out.txt 2>err.txt
+  status=$?
+  [ $status -eq 1 ] && grep -qx "$K: cannot read $work/config/korvelan/settings: it is not a regular file; the settings are the defaults" err.txt &&
+    grep -q "^$K: no display" err.txt ||
+    { echo "FAIL $K: FIFOs as the settings files: status $status"; sed 's/^/  | /' err.txt; failures=$((failures + 1)); }
 fi
 
 [ $failures -eq 0 ] && echo "badInputTest: every case refused with one line"

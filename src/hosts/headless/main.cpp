@@ -23,8 +23,8 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: korvelan-headless [options] SCRIPT\n"
-    "  --out DIR              where the script's shot, text and vram files go (default .)\n"
-    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off\n"
+    "  --out DIR              the folder every shot, text and vram file goes in (default .)\n"
+    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off (-: stdout)\n"
     "  --time-of-day HH:MM:SS the clock at power-on (default 12:00:00)\n"
     "  --no-retrace           a display whose retrace bit never changes\n"
     "  --no-mouse             no mouse driver loaded\n"
@@ -40,12 +40,19 @@ int fail(const std::string& message) {
 }
 
 // Why the speaker log could not be written where it is asked for, found
-// before the run rather than after it; empty when it can be.
+// before the run rather than after it; empty when it can be. "-" is standard
+// output; any other name held by something other than a regular file (a
+// device, a FIFO, a symbolic link) is refused, not replaced.
 std::string speakerLogProblem(const std::string& path) {
+  if (path == "-") return "";
   const std::string name = "--speaker-log " + hosts::printablePath(path);
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    return name + ": it is a directory";
+  if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) return name + ": it is a directory";
+    return name + ": it is " +
+           (S_ISLNK(status.st_mode) ? "a symbolic link" : "not a regular file") +
+           " (- writes the log to standard output)";
+  }
   const std::string parent = std::filesystem::path(path).parent_path().string();
   const char* folder = parent.empty() ? "." : parent.c_str();
   const char* why = nullptr;
@@ -141,6 +148,8 @@ int main(int argc, char** argv) {
   headless::VirtualHost host;
   headless::RunOutputs outputs;
   outputs.directory = outDirectory;
+  std::string outputError;
+  if (!headless::prepareOutputs(script, outputs, outputError)) return fail(outputError);
   headless::scheduleScript(host, script, outputs);
   if (checkBoard) headless::checkBoardDuringRun(&outputs);
 

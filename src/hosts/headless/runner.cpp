@@ -1,7 +1,11 @@
 #include "hosts/headless/runner.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
@@ -17,38 +21,46 @@ namespace {
 constexpr int TEXT_CAPACITY = 80 * 25 * 3 + 25 + 1;
 constexpr int VIDEO_CAPACITY = 4 * 28000;
 
-std::string outputPath(const RunOutputs& outputs, const std::string& file) {
-  const std::filesystem::path path(file);
-  return path.is_absolute() ? file : (std::filesystem::path(outputs.directory) / path).string();
+bool isDump(StepKind kind) {
+  return kind == StepKind::Shot || kind == StepKind::Text || kind == StepKind::Vram;
 }
 
-// Writes one dump, made whole or not at all; false with the reason in `error`.
-bool dump(StepKind kind, const std::string& path, std::string& error) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  std::error_code made;
-  if (!parent.empty()) std::filesystem::create_directories(parent, made);
-  if (made) {
-    error =
-        "cannot make the folder " + hosts::printablePath(parent.string()) + ": " + made.message();
-    return false;
-  }
+// The dump's path as messages name it.
+std::string shownPath(const RunOutputs& outputs, const std::string& file) {
+  return (std::filesystem::path(outputs.directory) / file).string();
+}
+
+bool openFolder(RunOutputs& outputs, std::string& error) {
+  if (outputs.folder >= 0) return true;
+  outputs.folder = hosts::openOutputFolder(outputs.directory, true, error);
+  return outputs.folder >= 0;
+}
+
+// Writes one dump inside the output folder, made whole or not at all; false
+// with the reason in `error`.
+bool dump(StepKind kind, RunOutputs& outputs, const std::string& file, std::string& error) {
+  if (!openFolder(outputs, error)) return false;
+  const std::string shown = shownPath(outputs, file);
   switch (kind) {
     case StepKind::Shot: {
       static pc::Frame frame;
       pc::renderFrame(frame);
-      return hosts::writePngFile(path, frame, error);
+      const std::vector<uint8_t> png = hosts::encodePng(frame);
+      return hosts::writeFileInside(outputs.folder, file, shown, png.data(), png.size(), error);
     }
     case StepKind::Text: {
       static char text[TEXT_CAPACITY];
       int length = pc::screenText(text, TEXT_CAPACITY - 1);
       // A text file ends with a line end, so the dump reads and diffs like any other.
       if (length == 0 || text[length - 1] != '\n') text[length++] = '\n';
-      return hosts::writeFileAtomically(path, text, static_cast<size_t>(length), error);
+      return hosts::writeFileInside(outputs.folder, file, shown, text, static_cast<size_t>(length),
+                                    error);
     }
     default: {
       static uint8_t memory[VIDEO_CAPACITY];
       const int size = pc::videoMemory(memory, VIDEO_CAPACITY);
-      return hosts::writeFileAtomically(path, memory, static_cast<size_t>(size), error);
+      return hosts::writeFileInside(outputs.folder, file, shown, memory, static_cast<size_t>(size),
+                                    error);
     }
   }
 }
@@ -66,6 +78,24 @@ void stopAtBoardFault() {
 
 }  // namespace
 
+RunOutputs::~RunOutputs() {
+  if (folder >= 0) ::close(folder);
+}
+
+bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error) {
+  for (const Step& step : script.steps) {
+    if (!isDump(step.kind)) continue;
+    if (!openFolder(outputs, error)) return false;
+    const std::string problem = hosts::insideWriteProblem(outputs.folder, step.file);
+    if (!problem.empty()) {
+      error = "line " + std::to_string(step.line) + ": cannot write " +
+              hosts::printablePath(shownPath(outputs, step.file)) + ": " + problem;
+      return false;
+    }
+  }
+  return true;
+}
+
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs) {
   host.powerOffAt = script.steps.empty() ? 0 : script.steps.back().clock;
   for (const Step& step : script.steps) {
@@ -82,9 +112,8 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
       case StepKind::Text:
       case StepKind::Vram:
         host.at(step.clock, [&step, &outputs] {
-          const std::string path = outputPath(outputs, step.file);
           std::string error;
-          if (!dump(step.kind, path, error)) {
+          if (!dump(step.kind, outputs, step.file, error)) {
             outputs.failure = "line " + std::to_string(step.line) + ": " + error;
             throw pc::PowerOff{};
           }
@@ -122,7 +151,11 @@ bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent
                      std::string& error) {
   std::string log;
   for (const pc::SpeakerEvent& event : events) log += speakerLogLine(event) + "\n";
-  return hosts::writeFileAtomically(path, log.data(), log.size(), error);
+  if (path != "-") return hosts::writeFileAtomically(path, log.data(), log.size(), error);
+  if (std::fwrite(log.data(), 1, log.size(), stdout) == log.size() && std::fflush(stdout) == 0)
+    return true;
+  error = std::string("cannot write the speaker log to standard output: ") + std::strerror(errno);
+  return false;
 }
 
 void checkBoardDuringRun(RunOutputs* outputs) {

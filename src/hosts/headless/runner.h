@@ -18,12 +18,25 @@ using hosts::Step;
 using hosts::StepKind;
 
 struct RunOutputs {
-  std::string directory = ".";  // where the script's relative file names lead
+  RunOutputs() = default;
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+  ~RunOutputs();
+
+  std::string directory = ".";  // the output folder: every dump goes inside it
   FILE* stateOut = stdout;      // one line for every `state`
   // The first dump that could not be written, the first check the run did
   // not meet, or the first board fault; the run is switched off there.
   std::string failure;
+  // The output folder, open once the first dump needs it (or prepareOutputs).
+  int folder = -1;
 };
+
+// Before the run: opens the output folder (made if missing) when the script
+// dumps anything, and refuses a dump that could not be written inside it as
+// things stand (a symbolic link on its way, a name held by something other
+// than a regular file). False with the reason, naming the line, in `error`.
+bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error);
 
 // Puts every step of `script` on the host's agenda. The machine is switched
 // off at `end` or, without one, right after the last step. `outputs` must
@@ -32,7 +45,8 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
 
 // "<ms, three decimals> <divisor> on|off".
 std::string speakerLogLine(const pc::SpeakerEvent& event);
-// Replaces the file whole or leaves it as it was; false with the reason in `error`.
+// Replaces the file whole or leaves it as it was, or with the path "-" writes
+// to standard output; false with the reason in `error`.
 bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
                      std::string& error);
 

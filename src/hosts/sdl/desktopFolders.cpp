@@ -20,11 +20,6 @@ bool isFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
 }  // namespace
 
 std::string picturesFolderIn(const std::string& userDirs, const std::string& home) {
@@ -68,18 +63,13 @@ std::string picturesFolder() {
   return ".";
 }
 
-std::string newFileName(const std::string& folder, const char* extension) {
+std::string newFileStem() {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string stem = folder + "/korvelan-" + stamp;
-  std::string name = stem + "." + extension;
-  for (int n = 2; exists(name) && n < 1000; ++n) {
-    name = stem + "-" + std::to_string(n) + "." + extension;
-  }
-  return name;
+  return std::string("korvelan-") + stamp;
 }
 
 }  // namespace desktop

@@ -15,8 +15,8 @@ std::string picturesFolderIn(const std::string& userDirs, const std::string& hom
 // the current one.
 std::string picturesFolder();
 
-// A name in `folder` that no file has yet: korvelan-DATE-TIME.EXTENSION, with
-// a number added when that is taken.
-std::string newFileName(const std::string& folder, const char* extension);
+// The name a kept file starts with: korvelan-DATE-TIME, to be given its
+// extension, and a number where that is taken, by hosts::writeNewFile.
+std::string newFileStem();
 
 }  // namespace desktop

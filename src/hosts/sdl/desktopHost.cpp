@@ -229,14 +229,16 @@ void DesktopHost::rightAltKey() {
 
 void DesktopHost::screenshot() {
   pc::renderFrame(frame);
-  const std::string path = newFileName(picturesFolder, "png");
+  const std::vector<uint8_t> png = screenshotPng(frame);
+  std::string path;
   std::string error;
-  if (!saveScreenshot(frame, path, error)) {
+  if (!hosts::writeNewFile(picturesFolder, newFileStem(), "png", png.data(), png.size(), path,
+                           error)) {
     showNotice("no screenshot");
     std::fprintf(stderr, "korvelan: no screenshot (%s)\n", error.c_str());
     return;
   }
-  tell(std::string("screenshot ") + fileNameOf(path),
+  tell("screenshot " + hosts::printable(fileNameOf(path)),
        "screenshot saved as " + hosts::printablePath(path));
 }
 
@@ -246,15 +248,15 @@ void DesktopHost::savePageText() {
   const int length = pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
   const bool onClipboard = SDL_SetClipboardText(screenText) == 0;
   if (!onClipboard) std::fprintf(stderr, "korvelan: no clipboard (%s)\n", SDL_GetError());
-  const std::string path = newFileName(picturesFolder, "txt");
+  std::string path;
   std::string error;
-  if (!hosts::writeFileAtomically(path, screenText, static_cast<size_t>(std::max(length, 0)),
-                                  error)) {
+  if (!hosts::writeNewFile(picturesFolder, newFileStem(), "txt", screenText,
+                           static_cast<size_t>(std::max(length, 0)), path, error)) {
     std::fprintf(stderr, "korvelan: the screen's text is not saved (%s)\n", error.c_str());
     if (onClipboard) tell("text on the clipboard", "the screen's text is on the clipboard");
     return;
   }
-  tell(std::string("text in ") + fileNameOf(path),
+  tell("text in " + hosts::printable(fileNameOf(path)),
        std::string("the screen's text is ") + (onClipboard ? "on the clipboard and " : "") +
            "saved as " + hosts::printablePath(path));
 }

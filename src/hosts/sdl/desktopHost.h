@@ -26,7 +26,7 @@ class DesktopHost : public hosts::PacedHost {
  public:
   void speaker(const pc::SpeakerEvent& event) override;
 
-  // The file a replay came from, for its messages.
+  // The file a replay came from, for its messages, in its printable form.
   std::string replayName;
   // Where screenshots and text pages go.
   std::string picturesFolder = ".";

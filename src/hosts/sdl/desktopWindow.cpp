@@ -376,7 +376,7 @@ int keepNotice() {
   return -1;
 }
 
-bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string& error) {
+std::vector<uint8_t> screenshotPng(const pc::Frame& frame) {
   const int width = frame.width * 2;
   const int height = width * 3 / 4;
   const Rect picture{0, 0, width, height};
@@ -394,8 +394,7 @@ bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string
     rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
   }
-  const std::vector<uint8_t> png = hosts::encodePng(width, height, rgb.data());
-  return hosts::writeFileAtomically(path, png.data(), png.size(), error);
+  return hosts::encodePng(width, height, rgb.data());
 }
 
 void closeWindow() {
@@ -409,24 +408,6 @@ void closeWindow() {
   surface = nullptr;
   window = nullptr;
   shownFrame = nullptr;
-}
-
-void resetDesktopWindowState() {
-  closeWindow();
-  hosts::resetSharpScalerState();
-  scaledWidth = 0;
-  scaledHeight = 0;
-  lastScaled.width = 0;
-  lastScaled.height = 0;
-  updated = SDL_Rect{0, 0, 0, 0};
-  updateAll = true;
-  sharpWidth = 0;
-  sharpHeight = 0;
-  fullscreen = false;
-  windowedWidth = 0;
-  windowedHeight = 0;
-  integerScale = false;
-  noticeEnd = 0;
 }
 
 }  // namespace desktop

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/shared/pictureLayout.h"
 #include "pc/host.h"
@@ -37,10 +39,9 @@ void showNotice(const std::string& notice);
 // Puts the plain title back once a notice's time is up; returns the
 // milliseconds until then, or -1 when no notice is shown.
 int keepNotice();
-// `frame` as a PNG file at `path`: the 4:3 picture at twice the frame's width,
+// `frame` as a PNG file image: the 4:3 picture at twice the frame's width,
 // sharp, as the window would show it at that size.
-bool saveScreenshot(const pc::Frame& frame, const std::string& path, std::string& error);
+std::vector<uint8_t> screenshotPng(const pc::Frame& frame);
 void closeWindow();
-void resetDesktopWindowState();
 
 }  // namespace desktop

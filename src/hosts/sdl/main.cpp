@@ -36,7 +36,7 @@ bool readReplay(const std::string& path, hosts::Script& script, std::string& err
   if (!hosts::readWholeFile(path, hosts::MAX_INPUT_FILE_BYTES, text, error)) return false;
   hosts::ScriptError scriptError;
   if (!hosts::parseScript(text, script, scriptError)) {
-    error = hosts::printable(path) + ": line " + std::to_string(scriptError.line) + ": " +
+    error = hosts::printablePath(path) + ": line " + std::to_string(scriptError.line) + ": " +
             scriptError.message;
     return false;
   }
@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
   if (!replayPath.empty()) {
     hosts::ScriptError error;
     if (!host.replay(replay, error))
-      return fail(hosts::printable(replayPath) + ": line " + std::to_string(error.line) + ": " +
+      return fail(hosts::printablePath(replayPath) + ": line " + std::to_string(error.line) + ": " +
                   error.message);
-    host.replayName = replayPath;
+    host.replayName = hosts::printablePath(replayPath);
   }
   // A recording that cannot be written is refused before any window opens.
   hosts::SessionRecorder recorder;
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
   if (recorder.active()) {
     std::string error;
     if (recorder.finish(pc::now(), hosts::stateLine(), error)) {
-      std::printf("korvelan: the session is recorded in %s\n", recordPath.c_str());
+      std::printf("korvelan: the session is recorded in %s\n",
+                  hosts::printablePath(recordPath).c_str());
     } else {
       status = fail(error);
     }

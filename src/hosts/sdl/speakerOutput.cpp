@@ -108,11 +108,4 @@ void closeSpeakerOutput() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void resetSpeakerOutputState() {
-  closeSpeakerOutput();
-  muted = false;
-  soundDelay = hosts::SOUND_DELAY_BEYOND_BLOCK;
-  hosts::resetSpeakerSynthState();
-}
-
 }  // namespace desktop

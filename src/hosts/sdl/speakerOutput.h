@@ -19,6 +19,5 @@ bool toggleMute();
 void setMuted(bool off);
 bool soundMuted();
 void closeSpeakerOutput();
-void resetSpeakerOutputState();
 
 }  // namespace desktop

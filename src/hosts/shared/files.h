@@ -1,7 +1,9 @@
 // Files the programs read and write, handled as a careful program handles
 // them: what is read may come from anyone (a script, a recording sent with a
 // bug report) and is refused cleanly when it is not a sane file; what is
-// written replaces the old file whole or not at all.
+// written replaces the old file whole or not at all, never replaces what is
+// not a regular file, and leaves no partial file behind, even when the
+// program is killed in the middle.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +17,44 @@ namespace hosts {
 constexpr size_t MAX_INPUT_FILE_BYTES = 64u << 20;
 
 // Reads a whole regular file of at most `limit` bytes; false with the reason
-// (the system's, or what is wrong with the file) in `error`.
+// (the system's, or what is wrong with the file) in `error`. Anything but a
+// regular file is refused without waiting on it: a FIFO cannot hang the reader.
 bool readWholeFile(const std::string& path, size_t limit, std::string& text, std::string& error);
 
-// Writes `size` bytes to a temporary file beside `path`, then gives it the
-// name: a failed write leaves the old file as it was and no partial file.
+// Writes `size` bytes to a file without a name beside `path` (a temporary
+// name where the file system has no such files), then gives it the name: a
+// failed write leaves the old file as it was and no partial file. A name held
+// by a symbolic link, a device, a FIFO, a socket or a folder is refused.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string& error);
+
+// Writes a file that did not exist in `folder`: `stem` + "." + `extension`,
+// or where that name is taken, even by a file made a moment ago by another
+// program, `stem`-2, -3 and so on. The path written goes into `path`.
+bool writeNewFile(const std::string& folder, const std::string& stem, const char* extension,
+                  const void* data, size_t size, std::string& path, std::string& error);
+
+// True when `name` stays inside the folder it is taken from: relative,
+// naming a file, and with no ".." among its parts.
+bool isNameInside(std::string_view name);
+
+// The output folder, opened (and made, with its parents, when `make` is set)
+// so that names inside it are taken from the folder itself, wherever its path
+// leads later; -1 with the reason in `error`.
+int openOutputFolder(const std::string& path, bool make, std::string& error);
+
+// Why writing `name` (isNameInside) into the folder `folder` would be refused
+// as things stand: a symbolic link or a file where a folder on its way should
+// be, or a final name that is not a regular file. Empty when it would not be;
+// folders still missing are no reason, since the write makes them.
+std::string insideWriteProblem(int folder, std::string_view name);
+
+// writeFileAtomically for `name` (isNameInside) inside the folder `folder`,
+// with the folders on its way made as needed. No symbolic link is followed
+// on the way, so the file cannot land outside the folder. `shownPath` names
+// the file in `error`.
+bool writeFileInside(int folder, std::string_view name, const std::string& shownPath,
+                     const void* data, size_t size, std::string& error);
 
 // `text` as it may be quoted in a message: control characters and bytes
 // outside printable ASCII escaped, cut to about `limit` characters.

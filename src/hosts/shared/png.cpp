@@ -236,11 +236,6 @@ bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& e
   return true;
 }
 
-bool writePngFile(const std::string& path, const pc::Frame& frame, std::string& error) {
-  const std::vector<uint8_t> file = encodePng(frame);
-  return writeFileAtomically(path, file.data(), file.size(), error);
-}
-
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb) {
   if (width <= 0 || height <= 0) return false;
   const std::vector<uint8_t> file = encodePng(width, height, rgb);

@@ -26,9 +26,7 @@ bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& e
 // `rgb` holds three bytes a pixel, rows from the top.
 std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgb);
 
-// Both replace the file whole or leave it as it was (see writeFileAtomically);
-// the first says why it failed in `error`.
-bool writePngFile(const std::string& path, const pc::Frame& frame, std::string& error);
+// Replaces the file whole or leaves it as it was (see writeFileAtomically).
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb);
 bool readPngFile(const std::string& path, RgbImage& image, std::string& error);
 

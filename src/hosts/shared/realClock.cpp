@@ -35,10 +35,6 @@ void moveRealClock(int64_t clocks) {
   startClock += clocks;
 }
 
-void resetRealClockState() {
-  startRealClock(0);
-}
-
 int64_t localTimeOfDayClocks() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

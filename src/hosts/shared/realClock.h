@@ -17,7 +17,6 @@ int64_t realClock();
 // Moves the line by `clocks` (later real moments then stand for earlier
 // machine times when negative).
 void moveRealClock(int64_t clocks);
-void resetRealClockState();
 
 // The time of day of the local clock now, in clock periods since midnight on
 // the BIOS day's scale: what the PC's clock starts from when it is switched on.

@@ -463,6 +463,10 @@ bool ScriptReader::readTimed(std::string_view timeWord, std::string_view line, L
                 : action == "text" ? StepKind::Text
                                    : StepKind::Vram;
     if (arguments.empty()) return fail(std::string(action) + ": missing file name");
+    // A script may come from anyone: what it writes stays in the output folder.
+    if (!isNameInside(arguments))
+      return fail(std::string(action) + ": " + quoted(arguments) +
+                  " is not a file in the output folder (a relative name without ..)");
     step.file = arguments;
   } else if (action == "check") {
     step.kind = StepKind::Check;

@@ -1,5 +1,9 @@
 #include "hosts/shared/sessionRecorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,9 +19,30 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
                            std::string& error) {
   path_ = path;
   partPath_ = path + ".part";
-  file_ = std::fopen(partPath_.c_str(), "wb");
-  if (file_ == nullptr) {
+  // The finished recording is renamed over the name: only a regular file may hold it.
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = "cannot record to " + printablePath(path) + ": it is " +
+            (S_ISDIR(status.st_mode)   ? "a directory"
+             : S_ISLNK(status.st_mode) ? "a symbolic link"
+                                       : "not a regular file");
+    return false;
+  }
+  // A .part file already there may be the only copy of a session that did not
+  // end well: it is kept, and this recording is refused.
+  const int fd =
+      ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    error = "cannot record to " + printablePath(path) + ": " + printablePath(partPath_) +
+            " is there already (left by a session that did not end?); move it away first";
+    return false;
+  }
+  if (fd < 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
     error = "cannot write " + printablePath(partPath_) + ": " + std::strerror(errno);
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove(partPath_.c_str());
+    }
     return false;
   }
   std::fprintf(file_,
@@ -69,6 +94,9 @@ bool SessionRecorder::finish(int64_t clock, const std::string& state, std::strin
   if (file_ == nullptr) return true;
   line(clock, "check " + state);
   line(clock, "end");
+  // On the disk before it takes its name, so that the name never leads to a
+  // recording cut short by a crash of the machine.
+  if (::fsync(::fileno(file_)) != 0 && failure_ == 0) failure_ = errno;
   if (std::fclose(file_) != 0 && failure_ == 0) failure_ = errno;
   file_ = nullptr;
   if (failure_ != 0) {

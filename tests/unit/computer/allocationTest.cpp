@@ -12,7 +12,7 @@ using SearchAllocationTest = ComputerTest;
 // going to the screen.
 TEST_F(SearchAllocationTest, SearchAllocatesNothing) {
   setUpCrowdedBoard(19, 99);
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
   redrawBoard();
   const int before = allocationCount;
   gameSettings.iqLevel = 2;

@@ -24,7 +24,7 @@ class ComputerTest : public ::testing::Test {
   void SetUp() override {
     pc::powerOn(host, pc::MachineConfig{});
     displayKind = 1;
-    setCellGeometry(0);
+    setCellGeometry(BOARD_GEOMETRY);
     enterGraphicsMode();
     selectTextColour(14);
     boardText::newGame(8);

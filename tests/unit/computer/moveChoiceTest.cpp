@@ -96,7 +96,7 @@ TEST_F(MoveChoiceTest, AMoveThatLeavesNoReplyComesLast) {
 TEST_F(MoveChoiceTest, TheOnlyMoveEndingTheGameScoresWithTheWrap) {
   boardText::load({"B.WW", "BWBB", "BBBB", "BBBB"});
   sideToMove = WHITE;
-  ASSERT_EQ(tryMove(2, 1, WHITE, 0), 1);
+  ASSERT_EQ(tryMove(2, 1, WHITE, PROBE), 1);
   const int gain = moveGain;
   const int bit = nextBits(1)[0];
   chooseComputerMove();

@@ -36,12 +36,12 @@ struct PlainSearch {
       for (int c = -1; c <= 1; ++c)
         savedCells[centre + r * rowStride + c] = cells[centre + r * rowStride + c];
     }
-    tryMove(column, row, sideToMove, 1);
+    tryMove(column, row, sideToMove, COMMIT);
     const auto opponent = static_cast<int16_t>(3 - sideToMove);
     int16_t best = NO_SCORE;
     for (int16_t r = 1; r <= gameSettings.boardRows; ++r) {
       for (int16_t c = 1; c <= gameSettings.boardColumns; ++c) {
-        if (tryMove(c, r, opponent, 0) == 1 && moveGain > best) best = moveGain;
+        if (tryMove(c, r, opponent, PROBE) == 1 && moveGain > best) best = moveGain;
       }
     }
     for (int r = -1; r <= 1; ++r) {
@@ -58,7 +58,7 @@ struct PlainSearch {
     bestScore = NO_SCORE;
     for (int16_t row = 1; row <= gameSettings.boardRows; ++row) {
       for (int16_t column = 1; column <= gameSettings.boardColumns; ++column) {
-        if (tryMove(column, row, sideToMove, 0) == 0) continue;
+        if (tryMove(column, row, sideToMove, PROBE) == 0) continue;
         int score = 2 * moveGain + (nextRandom() & 1);
         if (gameSettings.iqLevel == 2) score -= 2 * bestReply(column, row);
         const auto wrapped = static_cast<int16_t>(score);

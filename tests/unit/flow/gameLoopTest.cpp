@@ -28,7 +28,7 @@ class GameLoopTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     displayKind = 1;
-    setCellGeometry(0);
+    setCellGeometry(BOARD_GEOMETRY);
     announceResult = showResult;
   }
 

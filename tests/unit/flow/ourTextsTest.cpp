@@ -29,27 +29,6 @@ size_t leadingBlanks(const std::string& row) {
   return first == std::string::npos ? row.size() : first;
 }
 
-TEST(OurTexts, SingleLinesHaveTheirLengthsAndLeadingBlanks) {
-  struct Case {
-    const char* name;
-    std::string text;
-    size_t length;
-    size_t blanks;
-  };
-  const Case cases[] = {
-      {"panel credit", PANEL_CREDIT, 17, 0},
-      {"rights notice", RIGHTS_NOTICE, 66, 14},
-      {"introduction", INTRO_LINE, 73, 8},
-      {"author line", AUTHOR_LINE, 47, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.text.size(), c.length);
-    EXPECT_EQ(leadingBlanks(c.text), c.blanks);
-    EXPECT_EQ(c.text.find('\n'), std::string::npos);
-  }
-}
-
 TEST(OurTexts, HelpClosingNoteIsTwoRowsWithTheirLengthsAndIndents) {
   const std::string note = HELP_CLOSING_NOTE;
   ASSERT_EQ(note.back(), '\n');

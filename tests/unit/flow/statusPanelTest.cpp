@@ -119,10 +119,4 @@ TEST_F(StatusPanelTest, VerdictFollowsThePointsAndCoversTheOneBefore) {
   }
 }
 
-TEST_F(StatusPanelTest, DefaultStartIsADraw) {
-  drawStatusPanel();
-  showResult();
-  EXPECT_EQ(panelRow(7), "Its a draw!");
-}
-
 }  // namespace

@@ -12,9 +12,9 @@ TEST(AllocationTest, RulesAllocateNothing) {
   const int before = allocationCount;
   setUpBoard();
   for (int16_t r = 1; r <= 19; ++r) {
-    for (int16_t c = 1; c <= 19; ++c) tryMove(c, r, WHITE, 0);
+    for (int16_t c = 1; c <= 19; ++c) tryMove(c, r, WHITE, PROBE);
   }
-  tryMove(9, 9, WHITE, 1);
+  tryMove(9, 9, WHITE, COMMIT);
   countLegalMoves();
   computeScores();
   EXPECT_EQ(allocationCount, before);

@@ -119,11 +119,11 @@ TEST_F(MoveRuleTest, CommittedMovesFollowTheThreeRules) {
 
     int16_t before[GRID_SIZE];
     std::memcpy(before, cells, sizeof cells);
-    EXPECT_EQ(tryMove(square.column, square.row, c.side, 0), 1);
+    EXPECT_EQ(tryMove(square.column, square.row, c.side, PROBE), 1);
     EXPECT_EQ(moveGain, c.gain);
     EXPECT_EQ(std::memcmp(before, cells, sizeof cells), 0);
 
-    EXPECT_EQ(tryMove(square.column, square.row, c.side, 1), 1);
+    EXPECT_EQ(tryMove(square.column, square.row, c.side, COMMIT), 1);
     EXPECT_EQ(moveGain, c.gain);
     EXPECT_EQ(boardText::rows(), c.after);
   }
@@ -134,7 +134,7 @@ TEST_F(MoveRuleTest, WhiteD3ChangesTheTotalsFromFourFourToSevenThree) {
   computeScores();
   EXPECT_EQ(whiteScore, 4);
   EXPECT_EQ(blackScore, 4);
-  tryMove(4, 3, WHITE, 1);
+  tryMove(4, 3, WHITE, COMMIT);
   computeScores();
   EXPECT_EQ(whiteScore, 7);
   EXPECT_EQ(blackScore, 3);
@@ -149,7 +149,7 @@ TEST_F(MoveRuleTest, BothSidesHaveTheSameEightMovesAtTheStart) {
     std::vector<std::string> found;
     for (int16_t r = 1; r <= 8; ++r) {
       for (int16_t c = 1; c <= 8; ++c) {
-        if (tryMove(c, r, side, 0) == 1) {
+        if (tryMove(c, r, side, PROBE) == 1) {
           found.push_back(std::string(1, static_cast<char>('A' + c - 1)) + std::to_string(r));
           EXPECT_EQ(moveGain, 4) << found.back();
         }
@@ -182,7 +182,7 @@ TEST_F(MoveRuleTest, IllegalSquaresChangeNothing) {
     int16_t before[GRID_SIZE];
     std::memcpy(before, cells, sizeof cells);
     for (int16_t side : {WHITE, BLACK}) {
-      for (int16_t commit : {0, 1}) {
+      for (MoveMode commit : {PROBE, COMMIT}) {
         moveGain = 99;
         EXPECT_EQ(tryMove(square.column, square.row, side, commit), 0);
         EXPECT_EQ(moveGain, 0);
@@ -223,7 +223,7 @@ TEST_F(MoveRuleTest, FarCornerOfTheLargestBoardIgnoresStaleEntries) {
   cells[gridIndex(18, 19)] = WHITE;
   cells[gridIndex(19, 18)] = BLACK;
   cells[gridIndex(18, 18)] = WHITE;
-  EXPECT_EQ(tryMove(19, 19, WHITE, 1), 1);
+  EXPECT_EQ(tryMove(19, 19, WHITE, COMMIT), 1);
   EXPECT_EQ(moveGain, 9 + 2 * 3);
   EXPECT_EQ(cells[gridIndex(19, 18)], WHITE);
   EXPECT_EQ(cells[gridIndex(20, 20)], BLOCKED);
@@ -313,10 +313,10 @@ TEST_F(MoveRuleTest, AgreesWithAPlainStatementOfTheRuleOnRandomPositions) {
         for (int16_t side : {WHITE, BLACK}) {
           const Outcome expected = referenceMove(c, r, side);
           const std::vector<int16_t> before(cells, cells + GRID_SIZE);
-          ASSERT_EQ(tryMove(c, r, side, 0), expected.legal) << trial << ' ' << c << ',' << r;
+          ASSERT_EQ(tryMove(c, r, side, PROBE), expected.legal) << trial << ' ' << c << ',' << r;
           ASSERT_EQ(moveGain, expected.gain) << trial << ' ' << c << ',' << r;
           ASSERT_EQ(std::vector<int16_t>(cells, cells + GRID_SIZE), before);
-          ASSERT_EQ(tryMove(c, r, side, 1), expected.legal);
+          ASSERT_EQ(tryMove(c, r, side, COMMIT), expected.legal);
           ASSERT_EQ(std::vector<int16_t>(cells, cells + GRID_SIZE), expected.cells)
               << trial << ' ' << c << ',' << r;
           std::copy(before.begin(), before.end(), cells);

@@ -35,7 +35,7 @@ class RendererTest : public ::testing::Test {
     for (int16_t c = 1; c <= size; ++c) {
       for (int16_t r = 1; r <= size; ++r) cells[gridIndex(c, r)] = EMPTY;
     }
-    setCellGeometry(0);
+    setCellGeometry(BOARD_GEOMETRY);
     enterGraphicsMode();
   }
 
@@ -83,7 +83,7 @@ TEST_F(RendererTest, GeometryFollowsDisplayKindAndBoardSize) {
   for (const Case& c : cases) {
     displayKind = c.kind;
     gameSettings.boardColumns = c.columns;
-    setCellGeometry(c.menu);
+    setCellGeometry(static_cast<Geometry>(c.menu));
     EXPECT_EQ(cellGeometry.cellWidthBytes, c.width) << c.kind << "/" << c.columns << "/" << c.menu;
     EXPECT_EQ(cellGeometry.cellHeightRows, c.height) << c.kind << "/" << c.columns << "/" << c.menu;
     EXPECT_EQ(cellGeometry.spriteBytes, c.bytes) << c.kind << "/" << c.columns << "/" << c.menu;
@@ -238,7 +238,7 @@ TEST_F(RendererTest, MouseToSquare) {
 TEST_F(RendererTest, MenuFrameTakesNinetyRandomValuesInItsOrder) {
   displayKind = 0;
   enterGraphicsMode();
-  setCellGeometry(1);
+  setCellGeometry(MENU_GEOMETRY);
   nextRandom();
   uint32_t seed = randomSeed;
   uint32_t draws = randomDraws;

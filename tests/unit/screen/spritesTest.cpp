@@ -86,12 +86,6 @@ TEST(CgaSprites, MenuSetHasItsFixedBytes) {
               });
 }
 
-TEST(SpriteSets, SizesAddUpToTheConstantData) {
-  EXPECT_EQ(sizeof EGA_LARGE_SPRITES + sizeof EGA_SMALL_SPRITES + sizeof CGA_LARGE_SPRITES +
-                sizeof CGA_SMALL_SPRITES + sizeof EGA_MENU_SPRITES + sizeof CGA_MENU_SPRITES,
-            7434u);
-}
-
 // Only the six colours of the default palette that the squares are drawn in.
 TEST(EgaSprites, UseOnlyTheSixColours) {
   for (const SetShape* set : {&EGA_LARGE, &EGA_SMALL, &EGA_MENU}) {

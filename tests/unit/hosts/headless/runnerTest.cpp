@@ -166,6 +166,28 @@ TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {
   EXPECT_EQ(stateText(), "");
 }
 
+TEST_F(RunnerTest, ADumpStaysInsideTheOutputFolderThoughALinkAppearsAfterTheCheck) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(parseScript("0 text sub/a.txt\n", script, error));
+  std::string problem;
+  EXPECT_TRUE(prepareOutputs(script, outputs, problem)) << problem;
+
+  // Between the check before the run and the dump, the folder on its way
+  // becomes a link to somewhere else: the dump is refused all the same.
+  const std::filesystem::path elsewhere = directory.string() + "-elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, directory / "sub");
+  EXPECT_FALSE(prepareOutputs(script, outputs, problem));
+  EXPECT_EQ(problem, "line 1: cannot write " + (directory / "sub" / "a.txt").string() +
+                         ": it leads through the symbolic link sub");
+  run("0 text sub/a.txt\n");
+  EXPECT_EQ(outputs.failure, "line 1: cannot write " + (directory / "sub" / "a.txt").string() +
+                                 ": it leads through the symbolic link sub");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  std::filesystem::remove_all(elsewhere);
+}
+
 TEST_F(RunnerTest, ABoardFaultStopsACheckedRunAndSaysWhatAndWhen) {
   run("@1000 end\n");
   checkBoardDuringRun(&outputs);

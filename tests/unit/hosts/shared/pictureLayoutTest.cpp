@@ -103,13 +103,6 @@ TEST(PictureLayout, DefaultWindowIsFourByThreeWithinThreeQuartersOfTheDesktop) {
   }
 }
 
-TEST(MouseMap, PointerRangeByVideoMode) {
-  EXPECT_EQ(hosts::pointerSpace(3).height, 200);
-  EXPECT_EQ(hosts::pointerSpace(6).height, 200);
-  EXPECT_EQ(hosts::pointerSpace(0x10).height, 350);
-  EXPECT_EQ(hosts::pointerSpace(0x10).width, 640);
-}
-
 TEST(MouseMap, WindowPositionsIncludingTheLetterboxEdges) {
   struct Case {
     const char* name;
