@@ -40,13 +40,28 @@ int64_t nowMs() {
 
 class Server;
 
+// One open connection in the server's count, for as long as it lives; the
+// count outlives the server, which may go before the last connection does.
+class CountedConnection {
+ public:
+  explicit CountedConnection(std::shared_ptr<size_t> count) : count_(std::move(count)) {
+    ++*count_;
+  }
+  ~CountedConnection() { --*count_; }
+  CountedConnection(const CountedConnection&) = delete;
+  CountedConnection& operator=(const CountedConnection&) = delete;
+
+ private:
+  std::shared_ptr<size_t> count_;
+};
+
 class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
  public:
-  SessionSocket(tcp::socket socket, Server& server) : socket_(std::move(socket)), server_(server) {}
+  SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
+      : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
   void start(http::request<http::string_body> request);
   void send(std::string message);
   void close(CloseCode code, std::string reason);
-  ~SessionSocket();
 
  private:
   void read();
@@ -55,6 +70,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
 
   websocket::stream<beast::tcp_stream> socket_;
   Server& server_;
+  std::unique_ptr<CountedConnection> counted_;
   ConnectionId id_ = 0;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
@@ -120,7 +136,6 @@ class Server : public Transport {
     return id;
   }
   void forget(ConnectionId id) { sockets_.erase(id); }
-  void connectionClosed() { --connections_; }
   void setConnectionLimit(size_t limit) { connectionLimit_ = limit; }
 
   // The origins that may open a session: those given, or the page's own.
@@ -160,13 +175,9 @@ class Server : public Transport {
   std::vector<std::string> origins_;
   std::unordered_map<ConnectionId, std::weak_ptr<SessionSocket>> sockets_;
   ConnectionId nextId_ = 1;
-  size_t connections_ = 0;
+  std::shared_ptr<size_t> connections_ = std::make_shared<size_t>(0);
   size_t connectionLimit_ = 1024;
 };
-
-SessionSocket::~SessionSocket() {
-  server_.connectionClosed();
-}
 
 void SessionSocket::start(http::request<http::string_body> request) {
   beast::get_lowest_layer(socket_).expires_never();
@@ -262,11 +273,8 @@ void SessionSocket::gone() {
 // One HTTP connection: files, or the upgrade to a session.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(tcp::socket socket, Server& server)
-      : stream_(std::move(socket)), server_(server) {}
-  ~HttpConnection() {
-    if (!upgraded_) server_.connectionClosed();
-  }
+  HttpConnection(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
+      : stream_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
   void read() {
     parser_.emplace();
     parser_->header_limit(8 * 1024);
@@ -285,8 +293,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       if (request.target() != "/session") return respond(request, http::status::not_found, {});
       if (!server_.originAllowed(request))
         return respond(request, http::status::forbidden, "This origin may not open a session.\n");
-      upgraded_ = true;
-      std::make_shared<SessionSocket>(stream_.release_socket(), server_)->start(std::move(request));
+      std::make_shared<SessionSocket>(stream_.release_socket(), server_, std::move(counted_))
+          ->start(std::move(request));
       return;
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head)
@@ -335,8 +343,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   beast::tcp_stream stream_;
   Server& server_;
   beast::flat_buffer buffer_;
+  std::unique_ptr<CountedConnection> counted_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  bool upgraded_ = false;
 };
 
 void Server::accept() {
@@ -347,15 +355,16 @@ void Server::accept() {
       retry->async_wait([this, retry](const boost::system::error_code&) { accept(); });
       return;
     }
-    if (connections_ >= connectionLimit_) {
+    if (*connections_ >= connectionLimit_) {
       beast::error_code ignored;
       socket.close(ignored);
     } else {
       // Small messages, often several at once: each goes out as it is written.
       beast::error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      ++connections_;
-      std::make_shared<HttpConnection>(std::move(socket), *this)->read();
+      std::make_shared<HttpConnection>(std::move(socket), *this,
+                                       std::make_unique<CountedConnection>(connections_))
+          ->read();
     }
     accept();
   });

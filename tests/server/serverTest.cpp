@@ -119,14 +119,15 @@ http::response<http::string_body> get(const std::string& target) {
 // One participant: a WebSocket on /session.
 class Client {
  public:
-  explicit Client(const std::string& origin = server.origin) : socket_(io_) {
+  explicit Client(const std::string& origin = server.origin, const Server& to = server)
+      : socket_(io_) {
     tcp::socket& raw = socket_.next_layer();
-    raw.connect({net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(server.port)});
+    raw.connect({net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(to.port)});
     boundedTime(raw);
     socket_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& r) {
       if (!origin.empty()) r.set(http::field::origin, origin);
     }));
-    socket_.handshake("127.0.0.1:" + std::to_string(server.port), "/session");
+    socket_.handshake("127.0.0.1:" + std::to_string(to.port), "/session");
   }
   void say(const std::string& message) { socket_.write(net::buffer(message)); }
   // The next message, or nothing once the server has closed the connection.
@@ -282,6 +283,20 @@ TEST(Server, RefusesARoomBeyondItsLimit) {
     reply = hosts.back()->next();
   } while (reply && reply->starts_with("room "));
   EXPECT_EQ(hosts.back()->socket().reason().code, 1013);
+}
+
+TEST(Server, StopsCleanlyWithSessionsOpen) {
+  Server other;
+  other.start();
+  Client host(other.origin, other);
+  host.say("host");
+  const auto room = words(host.expectNext());
+  ASSERT_EQ(room.size(), 4u);
+  Client guest(other.origin, other);
+  guest.say("join " + room[1] + " 0");
+  EXPECT_EQ(words(guest.expectNext())[0], "seat");
+  host.say("line retrace on");
+  other.stop();  // expects exit status 0 after SIGTERM
 }
 
 }  // namespace
