@@ -38,6 +38,7 @@ struct Server {
   fs::path log;
   int port = 0;
   std::string origin;
+  std::string maxRooms = "64";
 
   void start() {
     std::string pattern = (fs::temp_directory_path() / "serverTest.XXXXXX").string();
@@ -55,7 +56,7 @@ struct Server {
       dup2(out, 2);
       const std::string page = (base / "page").string();
       execl(KORVELAN_SERVER_PROGRAM, KORVELAN_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--page",
-            page.c_str(), "--max-rooms", "4", nullptr);
+            page.c_str(), "--max-rooms", maxRooms.c_str(), nullptr);
       _exit(127);
     }
     // The server says where it listens on its first line.
@@ -273,16 +274,76 @@ TEST(Server, RelaysARoomAndCutsOffAHostileClientWhileTheRoomGoesOn) {
 }
 
 TEST(Server, RefusesARoomBeyondItsLimit) {
-  // This server keeps four, some of which earlier tests may hold.
-  std::vector<std::unique_ptr<Client>> hosts;
-  std::optional<std::string> reply;
-  do {
-    ASSERT_LE(hosts.size(), 4u);
-    hosts.push_back(std::make_unique<Client>());
-    hosts.back()->say("host");
-    reply = hosts.back()->next();
-  } while (reply && reply->starts_with("room "));
-  EXPECT_EQ(hosts.back()->socket().reason().code, 1013);
+  Server other;
+  other.maxRooms = "2";
+  other.start();
+  {
+    Client first(other.origin, other), second(other.origin, other), third(other.origin, other);
+    first.say("host");
+    second.say("host");
+    EXPECT_EQ(words(first.expectNext()).size(), 4u);
+    EXPECT_EQ(words(second.expectNext()).size(), 4u);
+    third.say("host");
+    EXPECT_EQ(third.closedWith().code, 1013);
+  }
+  other.stop();
+}
+
+// A scenario of the game as a recording would stream it: its key lines at
+// their times, each `state` as a `check` of the state it wrote, and an end;
+// what only a script does (dumps, comments) left out.
+std::vector<std::string> scenarioAsStream(const std::string& name) {
+  std::ifstream script(std::string(KORVELAN_SCENARIOS) + "/" + name + ".script");
+  std::ifstream states(std::string(KORVELAN_SCENARIOS) + "/" + name + "/state.jsonl");
+  std::vector<std::string> lines;
+  double lastMs = 0;
+  char time[32];
+  for (std::string line; std::getline(script, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t blank = line.find(' ');
+    const std::string when = line.substr(0, blank);
+    const std::string action = line.substr(blank + 1);
+    lastMs = when[0] == '+' ? lastMs + std::stod(when.substr(1)) : std::stod(when);
+    std::snprintf(time, sizeof time, "%.3f ", lastMs);
+    if (action == "state") {
+      std::string state;
+      std::getline(states, state);
+      lines.push_back(time + ("check " + state));
+    } else if (action.starts_with("key ") || action.starts_with("mouse ")) {
+      lines.push_back(time + action);
+    }
+  }
+  lines.push_back(std::string(time) + "end");
+  return lines;
+}
+
+TEST(Server, AStreamRelayedReplaysHeadlessToEveryCheck) {
+  const std::vector<std::string> stream = scenarioAsStream("gameCommandsVga");
+  ASSERT_GT(stream.size(), 20u);
+  Client host;
+  host.say("host");
+  const auto room = words(host.expectNext());
+  ASSERT_EQ(room.size(), 4u);
+  for (const std::string& line : stream) host.say("line " + line);
+  host.say("ping all-taken");
+  while (host.expectNext() != "pong all-taken") {
+  }
+  // A watcher joining at the end holds the whole recording.
+  Client watcher;
+  watcher.say("watch " + room[2] + " 0");
+  EXPECT_EQ(watcher.expectNext(), "seat watcher");
+  EXPECT_EQ(watcher.expectNext(), "at 0");
+  const fs::path recording = server.base / "relayed.script";
+  std::ofstream out(recording);
+  for (size_t i = 0; i < stream.size(); ++i) {
+    const std::string message = watcher.expectNext();
+    ASSERT_TRUE(message.starts_with("line ")) << message;
+    out << message.substr(5) << "\n";
+  }
+  out.close();
+  const std::string command = std::string(KORVELAN_HEADLESS_PROGRAM) + " --out " +
+                              (server.base / "out").string() + " " + recording.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 TEST(Server, StopsCleanlyWithSessionsOpen) {
