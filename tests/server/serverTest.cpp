@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -344,6 +345,47 @@ TEST(Server, AStreamRelayedReplaysHeadlessToEveryCheck) {
   const std::string command = std::string(KORVELAN_HEADLESS_PROGRAM) + " --out " +
                               (server.base / "out").string() + " " + recording.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Runs the server with `arguments` to its end; its exit status and standard error.
+std::pair<int, std::string> runServer(const std::vector<std::string>& arguments) {
+  const fs::path errors = server.base / "errors.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 2);
+    std::vector<char*> argv = {const_cast<char*>(KORVELAN_SERVER_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(KORVELAN_SERVER_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(errors);
+  std::stringstream text;
+  text << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(Server, RefusesWhatItCannotDoWithOneLine) {
+  const std::string page = (server.base / "page").string();
+  const std::string taken = "127.0.0.1:" + std::to_string(server.port);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--listen", "somewhere"},
+      {"--max-rooms", "none"},
+      {"--page", (server.base / "missing").string()},
+      {"--page", (server.base / "secret.txt").string()},
+      {"--page", page, "--listen", taken},
+  };
+  for (const auto& arguments : cases) {
+    const auto [status, errors] = runServer(arguments);
+    EXPECT_EQ(status, 1) << arguments[0] << " " << errors;
+    EXPECT_TRUE(errors.starts_with("korvelan-server: ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
 }
 
 TEST(Server, StopsCleanlyWithSessionsOpen) {
