@@ -118,11 +118,17 @@ std::string speakerLogLine(const pc::SpeakerEvent& event) {
          (event.on ? " on" : " off");
 }
 
-bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
-                     std::string& error) {
-  std::string log;
-  for (const pc::SpeakerEvent& event : events) log += speakerLogLine(event) + "\n";
-  return hosts::writeFileAtomically(path, log.data(), log.size(), error);
+bool SpeakerLog::open(const std::string& path, std::string& error) {
+  return file_.open(path, error);
+}
+
+void SpeakerLog::add(const pc::SpeakerEvent& event) {
+  const std::string line = speakerLogLine(event) + "\n";
+  file_.write(line.data(), line.size());
+}
+
+bool SpeakerLog::finish(std::string& error) {
+  return file_.finish(error);
 }
 
 void checkBoardDuringRun(RunOutputs* outputs) {
