@@ -120,6 +120,13 @@ void PacedHost::presentIfDue(bool waiting) {
   nextPresent_ = end + (end - start);
 }
 
+// One frame after the last picture shown, or later where the display needs
+// its share of the time.
+int64_t PacedHost::nextPictureDue() {
+  if (!pc::frameChanged() && !pictureWanted()) return INT64_MAX;
+  return std::max(pc::frameStart(presentedFrame_ + 1), nextPresent_);
+}
+
 // The machine is ahead of the real clock: it waits, and what arrives
 // meanwhile enters at this boundary.
 void PacedHost::waitFor(int64_t clock) {
@@ -156,7 +163,17 @@ void PacedHost::idle(int64_t clock) {
       pumpIfDue(real);
       return;
     }
-    if (waitForWorld(target)) {
+    // What the program drew in a frame whose picture is already out (a key
+    // answered just after a twinkle) goes out at the next frame, not at the
+    // program's next change, which may be a tick away. Nothing the program
+    // sees changes before `target`, so the machine's time may move there.
+    const int64_t pictureDue = nextPictureDue();
+    if (pictureDue <= realClock()) {
+      pc::setNow(std::clamp(realClock(), pc::now(), target));
+      presentIfDue(true);
+      continue;
+    }
+    if (waitForWorld(std::min(target, pictureDue))) {
       // Something arrived: it enters at the machine time the real clock gives it.
       const int64_t arrived = std::clamp(realClock(), pc::now(), target);
       if (arrived > pc::now()) pc::setNow(arrived);

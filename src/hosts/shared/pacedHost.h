@@ -61,6 +61,9 @@ class PacedHost : public pc::Host {
   // is the machine time the program may have reached by now.
   void keepUp(int64_t real, int64_t due);
   void presentIfDue(bool waiting);
+  // The real clock at which a picture drawn since the last one shown may go
+  // out; INT64_MAX when nothing waits to be shown.
+  int64_t nextPictureDue();
   void waitFor(int64_t clock);
 
   Agenda agenda_;
