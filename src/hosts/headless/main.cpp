@@ -24,7 +24,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: korvelan-headless [options] SCRIPT\n"
     "  --out DIR              where the script's shot, text and vram files go (default .)\n"
-    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off\n"
+    "  --speaker-log FILE     write every speaker change: <ms> <divisor> on|off (- for stdout)\n"
     "  --time-of-day HH:MM:SS the clock at power-on (default 12:00:00)\n"
     "  --no-retrace           a display whose retrace bit never changes\n"
     "  --no-mouse             no mouse driver loaded\n"

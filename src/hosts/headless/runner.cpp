@@ -1,5 +1,7 @@
 #include "hosts/headless/runner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -119,16 +121,25 @@ std::string speakerLogLine(const pc::SpeakerEvent& event) {
 }
 
 bool SpeakerLog::open(const std::string& path, std::string& error) {
-  return file_.open(path, error);
+  toStandardOutput_ = path == "-";
+  return toStandardOutput_ || file_.open(path, error);
 }
 
 void SpeakerLog::add(const pc::SpeakerEvent& event) {
   const std::string line = speakerLogLine(event) + "\n";
-  file_.write(line.data(), line.size());
+  if (toStandardOutput_) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  } else {
+    file_.write(line.data(), line.size());
+  }
 }
 
 bool SpeakerLog::finish(std::string& error) {
-  return file_.finish(error);
+  if (!toStandardOutput_) return file_.finish(error);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  error = std::string("cannot write the speaker log to standard output: ") +
+          std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
 void checkBoardDuringRun(RunOutputs* outputs) {

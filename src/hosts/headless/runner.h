@@ -35,7 +35,8 @@ std::string speakerLogLine(const pc::SpeakerEvent& event);
 
 // The speaker log, written a line for each change as the run goes, so that a
 // run of any length holds none of it. The file replaces the old one whole
-// when the run is through, or the old one stays as it was.
+// when the run is through, or the old one stays as it was; the path "-" is
+// standard output.
 class SpeakerLog {
  public:
   // Starts the log at `path`; false with the reason in `error`.
@@ -45,6 +46,7 @@ class SpeakerLog {
   bool finish(std::string& error);
 
  private:
+  bool toStandardOutput_ = false;
   hosts::StreamedFile file_;
 };
 
