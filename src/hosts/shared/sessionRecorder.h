@@ -63,7 +63,7 @@ class SessionRecorder {
   std::string lastInputState_;
   int64_t lastCheckClock_ = 0;
   std::string checkedBoard_;  // the board as the last check had it
-  int failure_ = 0;  // the first write error, 0 while all is well
+  int failure_ = 0;           // the first write error, 0 while all is well
 };
 
 }  // namespace hosts

@@ -64,19 +64,18 @@ TEST(OnlineSeats, BoardKeysAreTheCursorKeysKeypadDigitsAndEnter) {
       {{0xE0, 0x4B}, InputKind::BoardKey},  // the grey Left
       {{'9', 0x49}, InputKind::BoardKey},   // keypad 9 with NumLock on
       {{'1', 0x4F}, InputKind::BoardKey},   // keypad 1 with NumLock on
-      {{'8', 0x09}, InputKind::Other},      // the top row's 8 moves the cursor too, but is no keypad key
-      {{0x00, 0x8D}, InputKind::Other},     // Ctrl-Up
-      {{'-', 0x4A}, InputKind::Other},      // keypad minus, inside the block
-      {{'+', 0x4E}, InputKind::Other},
-      {{0x00, 0x3F}, InputKind::Other},  // F5
-      {{0x1B, 0x01}, InputKind::Other},  // Esc
-      {{' ', 0x39}, InputKind::Other},
-      {{'g', 0x22}, InputKind::Other},
+      {{'8', 0x09}, InputKind::Other},   // the top row's 8 moves the cursor too, but is no keypad
+                                         // key
+      {{0x00, 0x8D}, InputKind::Other},  // Ctrl-Up
+      {{'-', 0x4A}, InputKind::Other},   // keypad minus, inside the block
+      {{'+', 0x4E}, InputKind::Other},     {{0x00, 0x3F}, InputKind::Other},  // F5
+      {{0x1B, 0x01}, InputKind::Other},                                       // Esc
+      {{' ', 0x39}, InputKind::Other},     {{'g', 0x22}, InputKind::Other},
       {{0x0A, 0x1C}, InputKind::Other},  // Ctrl-Enter
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(kindOfKey(c.key), c.kind) << std::hex << int{c.key.character} << ":"
-                                        << int{c.key.scanCode};
+    EXPECT_EQ(kindOfKey(c.key), c.kind)
+        << std::hex << int{c.key.character} << ":" << int{c.key.scanCode};
   }
 }
 
@@ -87,10 +86,9 @@ TEST(OnlineSeats, TheGameLoopWithTwoPlayersIsWhereTurnsCount) {
     bool twoPlayerGame;
   };
   const Case cases[] = {
-      {1, 0, true},           {1, KEY_CR, true},      {1, KEY_F5, true},
-      {0, 0, false},          {1, KEY_ESC, false},    {1, KEY_CTRL_C, false},
-      {1, KEY_F10, false},  // the help pages
-      {1, KEY_F1, false},   // the legal moves, until Space
+      {1, 0, true},        {1, KEY_CR, true},      {1, KEY_F5, true},   {0, 0, false},
+      {1, KEY_ESC, false}, {1, KEY_CTRL_C, false}, {1, KEY_F10, false},  // the help pages
+      {1, KEY_F1, false},  // the legal moves, until Space
   };
   for (const Case& c : cases) {
     gameSettings.twoPlayerMode = c.twoPlayerMode;
