@@ -64,10 +64,9 @@ TEST(OnlineSeats, BoardKeysAreTheCursorKeysKeypadDigitsAndEnter) {
       {{0xE0, 0x4B}, InputKind::BoardKey},  // the grey Left
       {{'9', 0x49}, InputKind::BoardKey},   // keypad 9 with NumLock on
       {{'1', 0x4F}, InputKind::BoardKey},   // keypad 1 with NumLock on
-      {{'8', 0x09}, InputKind::Other},   // the top row's 8 moves the cursor too, but is no keypad
-                                         // key
-      {{0x00, 0x8D}, InputKind::Other},  // Ctrl-Up
-      {{'-', 0x4A}, InputKind::Other},   // keypad minus, inside the block
+      {{'8', 0x09}, InputKind::Other},      // the top row's 8 is no keypad key
+      {{0x00, 0x8D}, InputKind::Other},     // Ctrl-Up
+      {{'-', 0x4A}, InputKind::Other},      // keypad minus, inside the block
       {{'+', 0x4E}, InputKind::Other},     {{0x00, 0x3F}, InputKind::Other},  // F5
       {{0x1B, 0x01}, InputKind::Other},                                       // Esc
       {{' ', 0x39}, InputKind::Other},     {{'g', 0x22}, InputKind::Other},
