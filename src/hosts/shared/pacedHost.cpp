@@ -108,6 +108,41 @@ bool PacedHost::replay(const Script& script, ScriptError& error) {
   return true;
 }
 
+void PacedHost::follow(const Step& step) {
+  switch (step.kind) {
+    case StepKind::Keys:
+    case StepKind::Mouse:
+      ++replayInputs_;
+      agenda_.at(step.clock, [this, step] {
+        if (step.kind == StepKind::Keys) {
+          for (const KeyCode& key : step.keys) {
+            pc::pressKey(key.character, key.scanCode);
+            if (recorder != nullptr) recorder->key(pc::now(), key);
+          }
+        } else {
+          keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
+          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
+          if (recorder != nullptr)
+            recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
+        }
+        --replayInputs_;
+      });
+      break;
+    case StepKind::Check:
+      agenda_.at(step.clock,
+                 [this, step] { checked(step, stateDifference(step.file, stateLine())); });
+      break;
+    default:
+      break;
+  }
+}
+
+void PacedHost::holdTo(int64_t clock) {
+  const int64_t ahead = clock - realClock();
+  moveRealClock(ahead);
+  if (ahead > MAX_BEHIND) catchUpTo_ = clock;
+}
+
 void PacedHost::pumpIfDue(int64_t real) {
   if (real < nextPump_) return;
   nextPump_ = real + PUMP_INTERVAL;
@@ -115,6 +150,7 @@ void PacedHost::pumpIfDue(int64_t real) {
 }
 
 void PacedHost::keepUp(int64_t real, int64_t due) {
+  if (pc::now() < catchUpTo_) return;
   const int64_t behind = real - due;
   if (behind > MAX_BEHIND) moveRealClock(-behind);
 }

@@ -39,6 +39,13 @@ class PacedHost : public pc::Host {
   // false with the line and reason in `error` for a line a window cannot play.
   bool replay(const Script& script, ScriptError& error);
   bool replaying() const { return replayInputs_ > 0; }
+  // Plays one more key, mouse change or check of a recording that arrives
+  // while the machine runs (an online session's stream), at its time.
+  void follow(const Step& step);
+  // The real clock now stands for machine time `clock`: a stream's follower
+  // keeps a little behind its leader. Far behind (joining late), the machine
+  // runs as fast as it can until it gets there.
+  void holdTo(int64_t clock);
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -56,6 +63,9 @@ class PacedHost : public pc::Host {
   virtual bool pictureWanted() { return false; }
   // A replay's check: `difference` is empty when the state was as recorded.
   virtual void checked(const Step& step, const std::string& difference) = 0;
+  // True while a wait takes what arrived: the program has done all it was
+  // asked and polls for more.
+  bool waiting() const { return arrival_ >= 0; }
 
  private:
   void pumpIfDue(int64_t real);
@@ -77,6 +87,7 @@ class PacedHost : public pc::Host {
   Agenda agenda_;
   Script replayed_;
   int replayInputs_ = 0;
+  int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited

@@ -13,10 +13,12 @@
 #include "pc/host.h"
 
 int main() {
-  pc::MachineConfig config;
-  config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   web::WebHost host;
+  // A page opened by a link switches its machine on as the host's was.
+  pc::MachineConfig config = host.awaitStreamHeader();
+  if (!host.following()) config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   hosts::SessionRecorder recorder;
+  recorder.streamLine = [](const std::string& line) { korvelan_streamLine(line.c_str()); };
   host.recordingPath = "/korvelan-session.script";
   std::string error;
   if (recorder.open(host.recordingPath, config, error)) {

@@ -19,6 +19,8 @@ enum PageEvent : int {
   PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
+  PAGE_HOSTING = 6,         // [1] 1: an online session streams this machine, 0: no more
+  PAGE_PLAY_ALONE = 7,      // a guest or watcher stops following the stream
 };
 
 // Modifier bits of a key event.
@@ -54,4 +56,23 @@ void korvelan_recordingSaved(const char* path, const char* error);
 void korvelan_started();
 // The program has ended.
 void korvelan_ended();
+
+// Online sessions.
+// What the page opened: 0 a game of its own, 1 the player link, 2 the watch link.
+int korvelan_onlineRole();
+// The next line of the stream followed, or of a guest's input requests, into
+// `line` (at most `capacity` bytes with its zero); 0 when none is waiting.
+int korvelan_takeStreamLine(char* line, int capacity);
+// Yields to the browser until a line of the stream is there to take.
+void korvelan_awaitStream();
+int korvelan_takeGuestInput(char* request, int capacity);
+// A line the recorder wrote, for the stream when hosting.
+void korvelan_streamLine(const char* line);
+// A guest's own key or click for the host ("key NAME", "mouse X Y B").
+void korvelan_sendInput(const char* request);
+// The check on stream line `index` was met (`difference` empty) or not.
+void korvelan_checked(int index, const char* difference);
+// The followed stream has ended (the host's end, or the player's choice):
+// the player plays on alone.
+void korvelan_streamEnded();
 }

@@ -64,6 +64,8 @@ void WebHost::speaker(const pc::SpeakerEvent& event) {
 void WebHost::pumpEvents() {
   int event[PAGE_EVENT_INTS];
   char code[PAGE_CODE_CAPACITY];
+  if (following_) takeStream();
+  if (hosting_ && waiting()) takeGuestInputs();
   while (korvelan_takeEvent(event, code, PAGE_CODE_CAPACITY) != 0) {
     if (!handle(event, code)) break;
   }
@@ -121,6 +123,14 @@ void WebHost::present() {
 }
 
 void WebHost::checked(const hosts::Step& step, const std::string& difference) {
+  // A followed stream's lines count from 0, its reader's from 1.
+  if (role_ != 0) {
+    korvelan_checked(step.line - 1, difference.c_str());
+    if (!difference.empty())
+      std::printf("korvelan: stream line %d: the program took another course (%s)\n", step.line - 1,
+                  difference.c_str());
+    return;
+  }
   if (difference.empty()) {
     std::printf("korvelan: the replay reached the recorded state\n");
   } else {
@@ -162,6 +172,12 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_SAVE_RECORDING:
       saveRecording();
       break;
+    case PAGE_HOSTING:
+      setHosting(event[1] != 0);
+      break;
+    case PAGE_PLAY_ALONE:
+      stopFollowing();
+      break;
     default:
       break;
   }
@@ -185,10 +201,10 @@ void WebHost::keyDown(const int* event, const char* code) {
   const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers, false);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
   altEntry_.press(outcome, usage);
-  if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
+  if (outcome.toMachine) typeKey(outcome.character, outcome.scanCode);
   if (outcome.takesText && typed != 0 && (modifiers & (hosts::MOD_CTRL | hosts::MOD_ALT)) == 0) {
     const int character = hosts::codePage437Of(typed);
-    if (character >= 0) enterKey(static_cast<uint8_t>(character), outcome.scanCode);
+    if (character >= 0) typeKey(static_cast<uint8_t>(character), outcome.scanCode);
   }
   // PrintScreen and ScrollLock or Pause do what they do on the desktop.
   if (event[3] != 0) return;
@@ -207,7 +223,16 @@ void WebHost::keyUp(const int* event, const char* code) {
   }
   if (std::strcmp(code, "AltLeft") != 0 && std::strcmp(code, "AltRight") != 0) return;
   const hosts::KeyOutcome entered = altEntry_.altReleased();
-  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
+  if (entered.toMachine) typeKey(entered.character, entered.scanCode);
+}
+
+// A key of the page's own: the host's to judge while following its stream.
+void WebHost::typeKey(uint8_t character, uint8_t scanCode) {
+  if (following_) {
+    sendInputKey(character, scanCode);
+  } else if (admitted(hosts::kindOfKey(hosts::KeyCode{character, scanCode}))) {
+    enterKey(character, scanCode);
+  }
 }
 
 void WebHost::mouse(int x, int y) {
@@ -224,6 +249,12 @@ void WebHost::mouse(int x, int y) {
   int16_t pointerX = 0;
   int16_t pointerY = 0;
   hosts::windowToPointer(x, y, area, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
+  if (following_) {
+    sendInputMouse(pointerX, pointerY, buttons_);
+    return;
+  }
+  if (!admitted(hosts::kindOfMouse(pointerX, pointerY, buttons_, hostHeld_))) return;
+  hostHeld_ = buttons_;
   enterMouse(pointerX, pointerY, buttons_);
 }
 
