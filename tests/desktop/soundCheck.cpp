@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/host.h"
+
 namespace {
 
-constexpr double CLOCK_HZ = 1193182.0;
-constexpr double FRAME_SECONDS = 1.0 / 70.0;
+constexpr double CLOCK_HZ = static_cast<double>(pc::CLOCK_HZ);
+constexpr double FRAME_SECONDS = 1.0 / static_cast<double>(pc::FRAMES_PER_SECOND);
 constexpr double PITCH_TOLERANCE = 0.001;    // relative
 constexpr double LENGTH_TOLERANCE = 0.0005;  // seconds
 

@@ -64,7 +64,7 @@ class DesktopHost : public hosts::PacedHost {
   bool mouseSeen_ = false;
   int mouseWindowX_ = 0;
   int mouseWindowY_ = 0;
-  int mouseMode_ = -1;
+  pc::VideoMode mouseMode_ = pc::TEXT_MODE;  // the mode the last position was mapped in
   bool pointerHidden_ = false;
   uint32_t buttons_ = 0;         // SDL's button mask, as the events tell it
   uint32_t ignoredButtons_ = 0;  // pressed outside the picture: they do nothing

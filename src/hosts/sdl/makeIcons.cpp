@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
     desktop::drawIcon(pixels.data(), size);
-    std::vector<uint8_t> rgb(pixels.size() * 3);
-    for (size_t p = 0; p < pixels.size(); ++p) {
-      rgb[p * 3] = static_cast<uint8_t>(pixels[p] >> 16);
-      rgb[p * 3 + 1] = static_cast<uint8_t>(pixels[p] >> 8);
-      rgb[p * 3 + 2] = static_cast<uint8_t>(pixels[p]);
-    }
+    const std::vector<uint8_t> rgb = hosts::rgbOfArgb(pixels);
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / std::to_string(size);
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -41,7 +41,7 @@ class WebHost : public hosts::PacedHost {
   bool mouseSeen_ = false;
   int mouseCanvasX_ = 0;
   int mouseCanvasY_ = 0;
-  int mouseMode_ = -1;
+  pc::VideoMode mouseMode_ = pc::TEXT_MODE;  // the mode the last position was mapped in
   bool pointerHidden_ = false;
   uint16_t buttons_ = 0;
   bool textPending_ = false;
