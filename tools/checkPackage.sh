@@ -23,9 +23,22 @@ for file in usr/games/korvelan usr/games/korvelan-headless \
   usr/share/icons/hicolor/scalable/apps/korvelan.svg \
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
   usr/share/man/man6/korvelan.6.gz usr/share/man/man6/korvelan-headless.6.gz \
-  usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz; do
+  usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz \
+  usr/share/doc/korvelan/README.md usr/share/doc/korvelan/headless.md; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
 done
+# Every link of the installed notes, and every note the manual pages name,
+# leads to a file of the package.
+docs=$root/usr/share/doc/korvelan
+for page in "$docs"/*.md; do
+  for link in $(grep -o '](\([^)#]*\))' "$page" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:'); do
+    [ -e "$docs/$link" ] || fail "$(basename "$page") links $link, which the package does not have"
+  done
+done
+for named in $(zcat "$root"/usr/share/man/man6/*.gz | grep -o '/usr/share/doc/korvelan/[A-Za-z.]*'); do
+  [ -e "$root$named" ] || fail "a manual page names $named, which the package does not have"
+done
+echo "checkPackage: every link of the notes and every note the manual pages name is there"
 stray=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))/' || true)
 [ -z "$stray" ] && echo "checkPackage: every file under /usr/games and /usr/share" ||
   fail "files outside their places: $stray"

@@ -222,7 +222,7 @@ if [ -n "$korvelan" ]; then
   XDG_CONFIG_HOME="$work/config" timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
     "$korvelan" >out.txt 2>err.txt
   status=$?
-  [ $status -eq 1 ] && grep -qx "$K: cannot read $work/config/korvelan/settings: it is not a regular file; the settings are the defaults" err.txt &&
+  [ $status -eq 1 ] && grep -qx "$K: cannot read $work/config/korvelan/settings: it is not a regular file; the settings are the defaults, and the file is left as it is" err.txt &&
     grep -q "^$K: no display" err.txt ||
     { echo "FAIL $K: FIFOs as the settings files: status $status"; sed 's/^/  | /' err.txt; failures=$((failures + 1)); }
 fi

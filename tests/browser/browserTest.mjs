@@ -204,14 +204,15 @@ test('the page in headless Chromium', async (t) => {
       const recording = path.join(work, 'session.script');
       await download.saveAs(recording);
       // The replay also shoots its frames through its last second (after its
-      // last input), just before the recorded state's check: the canvas is
-      // looked at a moment after the recording ended, and the cursor blinks on.
+      // last input and the check of the state it left), just before the
+      // recording's end: the canvas is looked at a moment after the recording
+      // ended, and the cursor blinks on.
       const lines = fs.readFileSync(recording, 'utf8').trimEnd().split('\n');
-      const last = lines.findIndex((line) => / check /.test(line));
-      assert.ok(last > 0, 'the recording ends with a check');
+      const last = lines.findIndex((line) => /^@\d+ end$/.test(line));
+      assert.ok(last > 0 && / check /.test(lines[last - 1]), 'the recording ends with a check and its end');
       const clockOf = (line) => Number(line.split(' ')[0].slice(1));
       const end = clockOf(lines[last]);
-      const lastInput = Math.max(0, ...lines.filter((line) => /^@\d+ (key|mouse) /.test(line)).map(clockOf));
+      const lastInput = Math.max(0, ...lines.filter((line) => /^@\d+ (key|mouse|check) /.test(line)).map(clockOf));
       const shots = [];
       for (let clock = end - 1193182; clock <= end; clock += 11932) {
         if (clock > lastInput) shots.push(`@${clock} shot replayed/${clock}.png`);

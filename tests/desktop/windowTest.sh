@@ -5,7 +5,9 @@
 # SDL's disk audio driver and checked for pitch and length; then the options,
 # the settings remembered between runs, a click in the letterbox, typed text
 # with the right Alt key, the notices in the title, the screenshot and text
-# page in the pictures folder, and the enhanced keyboard's keys.
+# page in the pictures folder, the enhanced keyboard's keys, and sessions
+# recorded and ended by Ctrl-C, by closing the window and by SIGHUP and
+# SIGTERM, each replayed headless to its check.
 #   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
 #                 WORK-DIR [--pitch-only]
 # A build too slow to keep time (the sanitizers) has its sound checked for
@@ -130,6 +132,14 @@ windowPoint() {
   pointX=$((px + (2 * x + 1) * pw / 1280)) pointY=$((py + (2 * y + 1) * ph / (2 * rows)))
 }
 
+# The recording $1.rec, replayed headless to its check; $2 says how its session ended.
+replayed() {
+  grep -q ' check {' "$1.rec" || fail "the recording of the session ended by $2 has no state check"
+  "$headless" "$1.rec" >"$1.replay" 2>&1 ||
+    { cat "$1.replay"; fail "the session ended by $2 does not replay headless to its check"; }
+  echo "the session ended by $2 replays headless to its check"
+}
+
 # The headless frames: the same keys and mouse at their times, with frames
 # taken all through the moments the window is looked at.
 reference() {
@@ -186,7 +196,7 @@ grep -E '^(chime|flash)' sound.txt
 echo "== CGA, in a wide window, scaled through OpenGL"
 xdotool mousemove 0 0
 reference cga c 150
-start cga opengl
+start cga opengl --record "$work/ctrlc.rec"
 sleep 1.2
 key c
 sleep 1.5
@@ -201,6 +211,7 @@ sleep 0.5
 check board-cga-wide cga/board
 key ctrl+c
 ended "Ctrl-C"
+replayed ctrlc Ctrl-C
 
 # A session played at real speed with real keys and clicks, recorded: a few
 # menu changes, a 4 x 4 game with a move by mouse and the rest by the
@@ -228,11 +239,12 @@ sleep 9
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the recorded window"
 [ -s session.rec ] || fail "no recording was written"
-grep -q ' check {' session.rec || fail "the recording has no state check"
+replayed session "closing the window"
 echo "recording: $(wc -l <session.rec) lines, $(wc -c <session.rec) bytes"
 # The same recording with pictures taken through its last second (after its
-# last input), as the window's picture was taken a moment before it closed.
-awk '/^@[0-9]+ check /{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse)/{last=substr($1,2)+0} {print}' \
+# last input and its check), as the window's picture was taken a moment
+# before it closed.
+awk '/^@[0-9]+ end/{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse|check)/{last=substr($1,2)+0} {print}' \
   session.rec >session-shot.rec
 for run in 1 2; do
   rm -rf last
@@ -267,7 +279,8 @@ rm -f "$settings"
 grep -q -- '--scale sharp|integer' help.out || fail "--help does not list --scale"
 "$korvelan" --version >version.out || fail "--version failed"
 cat version.out
-for bad in "--volume 101" "--window 100x100" "--scale smooth" "--display x" "--bogus" "--record"; do
+for bad in "--volume 101" "--window 100x100" "--scale smooth" "--display x" "--bogus" "--record" \
+  "--mute --sound" "--volume=5 --volume 6"; do
   # shellcheck disable=SC2086
   "$korvelan" $bad >bad.out 2>bad.err
   status=$?
@@ -313,6 +326,11 @@ shot=$(ls "$HOME"/Bilder/korvelan-*.png 2>/dev/null | head -1)
 head -c 24 "$shot" | od -An -tx1 | tr -d ' \n' | grep -q '00000500000003c0$' ||
   fail "the screenshot is not 1280 x 960"
 echo "the screenshot $(basename "$shot") is the picture at 1280 x 960"
+# Last, as the pointer moves in the picture when the window changes size.
+key F11
+titled '^KORVELAN - fullscreen$'
+key F11
+titled '^KORVELAN - in a window$'
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the window (letterbox)"
 grep -qx 'window 1000x500' "$settings" && grep -qx 'volume 30' "$settings" &&
@@ -424,15 +442,27 @@ echo "the order form shows $typed in the window as the headless program does"
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the window (keys)"
 
-echo "== SIGTERM, with settings that cannot be read"
-printf 'window huge\n' >"$settings"
-start term
-sleep 1
-kill -TERM $gamePid
-ended "SIGTERM"
-grep -v '^CRITICAL' term.err >term.lines
-[ "$(wc -l <term.lines)" -eq 1 ] && grep -q 'settings are the defaults' term.lines ||
-  fail "unreadable settings: $(cat term.err)"
-cat term.lines
-grep -qx 'scale sharp' "$settings" || fail "the defaults are not written back: $(cat "$settings")"
+# A window asked larger than the screen, a settings file with a bad line and
+# CRLF line ends, and a recorded session ended by a signal.
+echo "== SIGHUP and SIGTERM, a window too large, a bad settings line"
+for signal in HUP TERM; do
+  printf '# mine\r\nvolume 300\r\nmute yes\r\n' >"$settings"
+  start "$signal" '' --record "$work/$signal.rec" --window 16384x16384
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 768 ] || fail "--window 16384x16384 gave ${WIDTH}x$HEIGHT"
+  sleep 1
+  key e
+  sleep 0.5
+  kill -"$signal" $gamePid
+  ended "SIG$signal"
+  replayed "$signal" "SIG$signal"
+  grep -v '^CRITICAL' "$signal.err" >"$signal.lines"
+  [ "$(wc -l <"$signal.lines")" -eq 2 ] && grep -q "line 2: 'volume 300' is not a setting" "$signal.lines" &&
+    grep -q -- '--window 16384x16384 is larger than the desktop' "$signal.lines" ||
+    fail "the bad settings line and the window's size: $(cat "$signal.err")"
+  grep -qx '# mine' "$settings" && grep -qx 'volume 300' "$settings" && grep -qx 'mute yes' "$settings" &&
+    grep -qx 'window 1024x768' "$settings" && grep -qx 'volume 50' "$settings" ||
+    fail "the settings are not kept after SIG$signal: $(cat "$settings")"
+done
+cat HUP.lines
 echo "windowTest: all right"

@@ -1,6 +1,8 @@
 #include "hosts/sdl/desktopFolders.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,15 @@ bool isFolder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  // Where a login would have set it from.
+  const passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+  return "";
+}
 
 std::string picturesFolderIn(const std::string& userDirs, const std::string& home) {
   constexpr const char* KEY = "XDG_PICTURES_DIR=\"";
@@ -47,8 +58,7 @@ std::string picturesFolderIn(const std::string& userDirs, const std::string& hom
 }
 
 std::string picturesFolder() {
-  const char* homeVariable = std::getenv("HOME");
-  const std::string home = homeVariable != nullptr && homeVariable[0] == '/' ? homeVariable : "";
+  const std::string home = homeFolder();
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configFolder =
       config != nullptr && config[0] == '/' ? config : (home.empty() ? "" : home + "/.config");

@@ -6,6 +6,10 @@
 
 namespace desktop {
 
+// The player's home folder: $HOME, or where it is unset or not absolute, the
+// one the password database gives; empty when neither has one.
+std::string homeFolder();
+
 // The pictures folder that the desktop's user-dirs.dirs text names
 // (XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path), empty when it
 // names none or names the home folder itself.

@@ -6,6 +6,7 @@
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/sdl/stopSignals.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/mouseMap.h"
 #include "hosts/shared/realClock.h"
@@ -79,6 +80,7 @@ void DesktopHost::speaker(const pc::SpeakerEvent& event) {
 }
 
 void DesktopHost::pumpEvents() {
+  if (stopAsked()) throw pc::PowerOff{};
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (!handle(event)) break;
@@ -94,7 +96,8 @@ bool DesktopHost::waitForWorld(int64_t until) {
   // A notice in the title goes at its time, however long the program waits.
   const int notice = keepNotice();
   if (notice >= 0) milliseconds = std::min<int64_t>(milliseconds, notice + 1);
-  return SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)) != 0;
+  // A stop signal wakes no wait of SDL's; it is seen at the wait's end.
+  return SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)) != 0 || stopAsked();
 }
 
 void DesktopHost::present() {
@@ -212,7 +215,14 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
     case hosts::HostKey::none:
       break;
     case hosts::HostKey::fullscreen:
-      toggleFullscreen();
+      if (!toggleFullscreen()) {
+        showNotice("no fullscreen");
+        std::fprintf(stderr, "korvelan: no fullscreen (%s)\n", SDL_GetError());
+      } else if (windowSetup().fullscreen) {
+        tell("fullscreen", "fullscreen");
+      } else {
+        tell("in a window", "back in a window");
+      }
       break;
     case hosts::HostKey::screenshot:
       screenshot();

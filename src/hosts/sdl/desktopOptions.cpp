@@ -1,6 +1,7 @@
 #include "hosts/sdl/desktopOptions.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "hosts/shared/files.h"
 
@@ -9,16 +10,18 @@ namespace desktop {
 const char* const USAGE =
     "usage: korvelan [options]\n"
     "  --fullscreen            start on the whole screen\n"
-    "  --window WIDTHxHEIGHT   start in a window of this size\n"
-    "  --scale sharp|integer   sharp: the picture fills the window, smooth at any size;\n"
-    "                          integer: whole pixels only, black borders around\n"
+    "  --window WIDTHxHEIGHT   start in a window of this size, at most the desktop's\n"
+    "  --scale sharp|integer   sharp: the picture fills the window at 4:3, sharp at any\n"
+    "                          size; integer: whole pixels only, black borders around\n"
     "  --volume 0-100          the sound's loudness (50 is the PC speaker's own)\n"
     "  --mute                  start with the sound off\n"
+    "  --sound                 start with the sound on, though it was off last time\n"
     "  --display c|e|v         answer the start question: CGA, EGA or VGA\n"
     "  --record FILE           write the session to FILE, to replay it later\n"
     "  --replay FILE           play a recorded session back, then go on from where it ended\n"
     "  --version               the program's version\n"
-    "  --help                  this text\n";
+    "  --help, -h              this text\n"
+    "Each option's value may also follow an '=', as in --window=800x600.\n";
 
 namespace {
 
@@ -42,36 +45,61 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
+    std::string option = argv[i];
+    // --window=800x600 as well as --window 800x600.
+    std::string joinedValue;
+    bool joined = false;
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      joinedValue = option.substr(equals + 1);
+      option.resize(equals);
+      joined = true;
+    }
+    if (option == "-h") option = "--help";
+    if (!given.insert(option).second) {
+      error = hosts::printable(option) + " given twice";
+      return false;
+    }
+    const bool takesValue = option == "--record" || option == "--replay" || option == "--window" ||
+                            option == "--scale" || option == "--volume" || option == "--display";
+    const bool known = takesValue || option == "--help" || option == "--version" ||
+                       option == "--fullscreen" || option == "--mute" || option == "--sound";
+    if (!known) {
+      error = "unknown option " + hosts::printable(option) + " (korvelan --help lists them)";
+      return false;
+    }
+    if (joined && !takesValue) {
+      error = option + " takes no value";
+      return false;
+    }
     if (option == "--help") {
       options.help = true;
     } else if (option == "--version") {
       options.version = true;
     } else if (option == "--fullscreen") {
       options.fullscreen = true;
-    } else if (option == "--mute") {
-      options.mute = true;
-    } else if (option == "--record" || option == "--replay" || option == "--window" ||
-               option == "--scale" || option == "--volume" || option == "--display") {
-      if (i + 1 >= argc) {
+    } else if (option == "--mute" || option == "--sound") {
+      if (given.count(option == "--mute" ? "--sound" : "--mute") != 0) {
+        error = "--mute and --sound ask for opposite things; give one";
+        return false;
+      }
+      options.sound = option == "--mute" ? SoundMode::off : SoundMode::on;
+    } else {
+      if (!joined && i + 1 >= argc) {
         error = option + " needs a value (korvelan --help lists them)";
         return false;
       }
-      const std::string value = argv[++i];
+      const std::string value = joined ? joinedValue : argv[++i];
       const std::string bad = option + " takes ";
       const std::string quoted = ", not '" + hosts::printable(value) + "'";
       if (option == "--record" || option == "--replay") {
-        std::string& path = option == "--record" ? options.recordPath : options.replayPath;
-        if (!path.empty()) {
-          error = option + " given twice";
-          return false;
-        }
         if (value.empty()) {
           error = option + " needs a file";
           return false;
         }
-        path = value;
+        (option == "--record" ? options.recordPath : options.replayPath) = value;
       } else if (option == "--window") {
         if (!parseWindowSize(value, options.windowWidth, options.windowHeight)) {
           error = bad + "WIDTHxHEIGHT from 320x240 to 16384x16384" + quoted;
@@ -95,9 +123,6 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         options.display = value[0];
       }
-    } else {
-      error = "unknown option " + hosts::printable(option) + " (korvelan --help lists them)";
-      return false;
     }
   }
   return true;

@@ -7,6 +7,7 @@
 namespace desktop {
 
 enum class ScaleMode { unset, sharp, integer };
+enum class SoundMode { unset, on, off };
 
 struct Options {
   bool help = false;
@@ -19,9 +20,9 @@ struct Options {
   int windowHeight = 0;
   bool fullscreen = false;
   ScaleMode scale = ScaleMode::unset;
-  int volume = -1;  // 0-100
-  bool mute = false;
-  char display = 0;  // the start question's answer: 'c', 'e' or 'v'
+  int volume = -1;                     // 0-100
+  SoundMode sound = SoundMode::unset;  // --sound or --mute
+  char display = 0;                    // the start question's answer: 'c', 'e' or 'v'
 };
 
 // The options' help, as --help prints it.

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
+#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
 #include "hosts/shared/files.h"
 
@@ -22,6 +24,9 @@ bool parseYesNo(const std::string& text, bool& value) {
   value = text == "yes";
   return true;
 }
+
+// The settings' names, in the order a new file has them.
+constexpr const char* NAMES[] = {"window", "fullscreen", "scale", "volume", "mute"};
 
 bool parseLine(const std::string& name, const std::string& value, Settings& settings) {
   if (name == "window") {
@@ -44,6 +49,37 @@ bool parseLine(const std::string& name, const std::string& value, Settings& sett
   return false;
 }
 
+// A setting's value as the file writes it; empty for one that is not written.
+std::string valueOf(const std::string& name, const Settings& settings) {
+  if (name == "window") {
+    if (settings.windowWidth <= 0) return "";
+    return std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
+  }
+  if (name == "fullscreen") return settings.fullscreen ? "yes" : "no";
+  if (name == "scale") return settings.integerScale ? "integer" : "sharp";
+  if (name == "volume") return std::to_string(settings.volume);
+  return settings.muted ? "yes" : "no";
+}
+
+// A line without its line end, and the setting's name and value in it; the
+// name is empty for a blank line or a comment.
+void splitLine(std::string& line, std::string& name, std::string& value) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  name.clear();
+  value.clear();
+  if (line.empty() || line[0] == '#') return;
+  const size_t space = line.find(' ');
+  name = line.substr(0, space);
+  if (space != std::string::npos) value = line.substr(space + 1);
+}
+
+// True for a line that sets one of the settings: one that the file is read
+// by and that is written back with the value in force.
+bool isGoodLine(const std::string& name, const std::string& value) {
+  Settings ignored;
+  return parseLine(name, value, ignored);
+}
+
 // Makes `folder` and the folders above it, private to the user as the
 // desktop's configuration folders are.
 bool makeFolders(const std::string& folder, std::string& error) {
@@ -60,55 +96,77 @@ bool makeFolders(const std::string& folder, std::string& error) {
 }  // namespace
 
 std::string formatSettings(const Settings& settings) {
-  std::ostringstream text;
-  text << "# korvelan's settings, written as the program ends\n";
-  if (settings.windowWidth > 0) {
-    text << "window " << settings.windowWidth << 'x' << settings.windowHeight << '\n';
+  std::string text;
+  if (settings.fileLines.empty()) text = "# korvelan's settings, written as the program ends\n";
+  std::vector<std::string> written;
+  const auto isWritten = [&written](const std::string& name) {
+    for (const std::string& done : written) {
+      if (done == name) return true;
+    }
+    return false;
+  };
+  for (std::string line : settings.fileLines) {
+    std::string name;
+    std::string value;
+    splitLine(line, name, value);
+    if (!isGoodLine(name, value)) {
+      text += line + "\n";
+      continue;
+    }
+    // A later line of the same setting said what the first now says.
+    if (isWritten(name)) continue;
+    written.push_back(name);
+    const std::string now = valueOf(name, settings);
+    if (!now.empty()) text += name + " " + now + "\n";
   }
-  text << "fullscreen " << (settings.fullscreen ? "yes" : "no") << '\n'
-       << "scale " << (settings.integerScale ? "integer" : "sharp") << '\n'
-       << "volume " << settings.volume << '\n'
-       << "mute " << (settings.muted ? "yes" : "no") << '\n';
-  return text.str();
+  for (const char* name : NAMES) {
+    if (isWritten(name)) continue;
+    const std::string now = valueOf(name, settings);
+    if (!now.empty()) text += std::string(name) + " " + now + "\n";
+  }
+  return text;
 }
 
-bool parseSettings(const std::string& text, Settings& settings, std::string& error) {
-  Settings read = settings;
+void parseSettings(const std::string& text, Settings& settings,
+                   std::vector<std::string>& problems) {
   std::istringstream lines(text);
   std::string line;
+  std::vector<std::string> fileLines;
+  settings.fileLines.clear();
   for (int number = 1; std::getline(lines, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t space = line.find(' ');
-    const std::string name = line.substr(0, space);
-    const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-    if (!parseLine(name, value, read)) {
-      error =
-          "line " + std::to_string(number) + ": '" + hosts::printable(line) + "' is not a setting";
-      return false;
+    std::string name;
+    std::string value;
+    splitLine(line, name, value);
+    fileLines.push_back(line);
+    if (name.empty()) continue;
+    // Read into a copy, so that a bad value changes nothing.
+    Settings read = settings;
+    if (parseLine(name, value, read)) {
+      settings = read;
+    } else {
+      problems.push_back("line " + std::to_string(number) + ": '" + hosts::printable(line) +
+                         "' is not a setting");
     }
   }
-  settings = read;
-  return true;
+  settings.fileLines = std::move(fileLines);
 }
 
 std::string settingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   // As the desktop's own programs do, a relative XDG_CONFIG_HOME is ignored.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/korvelan/settings";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/korvelan/settings";
+  const std::string home = homeFolder();
+  if (!home.empty()) return home + "/.config/korvelan/settings";
   return "";
 }
 
-bool loadSettings(const std::string& path, Settings& settings, std::string& error) {
+bool loadSettings(const std::string& path, Settings& settings, std::vector<std::string>& problems,
+                  std::string& error) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0 && errno == ENOENT) return true;
   std::string text;
   if (!hosts::readWholeFile(path, MAX_SETTINGS_BYTES, text, error)) return false;
-  if (!parseSettings(text, settings, error)) {
-    error = hosts::printablePath(path) + ": " + error;
-    return false;
-  }
+  parseSettings(text, settings, problems);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/sdl/desktopOptions.h"
 #include "hosts/sdl/windowIcon.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
@@ -290,6 +291,13 @@ void setIcon() {
 
 }  // namespace
 
+bool fitToDesktop(int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;
+  return hosts::fitWindowSize(usable.w, usable.h, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, width,
+                              height);
+}
+
 bool openWindow(const WindowSetup& setup) {
   SDL_DisplayMode desktopMode;
   int width = setup.width;
@@ -305,7 +313,7 @@ bool openWindow(const WindowSetup& setup) {
   window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return false;
-  SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_SetWindowMinimumSize(window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
   if (!openDrawing()) return false;
   setIcon();
   windowedWidth = width;
@@ -348,15 +356,17 @@ Rect windowPicture() {
               drawn.w * width / drawnWidth, drawn.h * height / drawnHeight};
 }
 
-void toggleFullscreen() {
+bool toggleFullscreen() {
   if (!fullscreen) {
     SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen = true;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    fullscreen = true;
   } else {
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     fullscreen = false;
   }
+  return true;
 }
 
 // Plain ASCII: a title with other characters is lost under the C locale.

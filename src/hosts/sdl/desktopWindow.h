@@ -21,6 +21,9 @@ struct WindowSetup {
   bool integerScale = false;  // whole pixels only (integerPictureRect)
 };
 
+// Cuts a window size to the desktop's usable area (without its panels and
+// docks); true when it had to be cut.
+bool fitToDesktop(int& width, int& height);
 // Opens the window as set up. On failure returns false with SDL's reason in
 // SDL_GetError().
 bool openWindow(const WindowSetup& setup);
@@ -32,8 +35,9 @@ WindowSetup windowSetup();
 void showFrame(const pc::Frame& frame, bool whole);
 // Where the picture lies, in window coordinates (the mouse's units).
 hosts::Rect windowPicture();
-// Desktop fullscreen, or back to the window's former size.
-void toggleFullscreen();
+// Desktop fullscreen, or back to the window's former size; false with SDL's
+// reason in SDL_GetError() when the desktop gives no fullscreen.
+bool toggleFullscreen();
 // The title with `notice` after it, for a few seconds.
 void showNotice(const std::string& notice);
 // Puts the plain title back once a notice's time is up; returns the

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopFolders.h"
@@ -14,12 +15,12 @@
 #include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
+#include "hosts/sdl/stopSignals.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
-#include "hosts/shared/stateLine.h"
 #include "pc/host.h"
 #include "version.h"
 
@@ -73,13 +74,32 @@ bool startVideo() {
   return false;
 }
 
-// The remembered settings with this run's options over them.
-desktop::Settings settingsFor(const desktop::Options& options, const std::string& path) {
+// Lines of the settings file named on standard error; a file with more is
+// not one a player wrote.
+constexpr size_t MAX_NAMED_PROBLEMS = 5;
+
+// The remembered settings with this run's options over them. `mayWriteFile` goes
+// false for a file that cannot be read: what it holds is not written over.
+desktop::Settings settingsFor(const desktop::Options& options, const std::string& path,
+                              bool& mayWriteFile) {
   desktop::Settings settings;
   std::string error;
-  if (!path.empty() && !desktop::loadSettings(path, settings, error)) {
-    std::fprintf(stderr, "korvelan: %s; the settings are the defaults\n", error.c_str());
+  std::vector<std::string> problems;
+  mayWriteFile = true;
+  if (!path.empty() && !desktop::loadSettings(path, settings, problems, error)) {
+    std::fprintf(stderr,
+                 "korvelan: %s; the settings are the defaults, and the file is left as it is\n",
+                 error.c_str());
     settings = desktop::Settings{};
+    mayWriteFile = false;
+  }
+  for (size_t i = 0; i < problems.size() && i < MAX_NAMED_PROBLEMS; ++i) {
+    std::fprintf(stderr, "korvelan: %s: %s; it is skipped, and kept in the file\n",
+                 hosts::printablePath(path).c_str(), problems[i].c_str());
+  }
+  if (problems.size() > MAX_NAMED_PROBLEMS) {
+    std::fprintf(stderr, "korvelan: %s: %zu more lines are not settings\n",
+                 hosts::printablePath(path).c_str(), problems.size() - MAX_NAMED_PROBLEMS);
   }
   if (options.windowWidth > 0) {
     settings.windowWidth = options.windowWidth;
@@ -91,7 +111,9 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
     settings.integerScale = options.scale == desktop::ScaleMode::integer;
   }
   if (options.volume >= 0) settings.volume = options.volume;
-  if (options.mute) settings.muted = true;
+  if (options.sound != desktop::SoundMode::unset) {
+    settings.muted = options.sound == desktop::SoundMode::off;
+  }
   return settings;
 }
 
@@ -112,7 +134,8 @@ int main(int argc, char** argv) {
   const std::string& recordPath = options.recordPath;
   const std::string& replayPath = options.replayPath;
   const std::string settingsPath = desktop::settingsPath();
-  desktop::Settings settings = settingsFor(options, settingsPath);
+  bool mayWriteSettings = true;
+  desktop::Settings settings = settingsFor(options, settingsPath, mayWriteSettings);
   pc::MachineConfig config;
   config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   hosts::Script replay;
@@ -140,6 +163,10 @@ int main(int argc, char** argv) {
     if (!recorder.open(recordPath, config, error)) return fail(error);
     host.recorder = &recorder;
   }
+  // SDL would turn SIGINT and SIGTERM into a closed window but leave SIGHUP
+  // to kill the program: all three are the program's own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  desktop::catchStopSignals();
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !startVideo()) {
     std::fprintf(stderr, "korvelan: no display to open a window on (%s)\n", SDL_GetError());
     recorder.discard();
@@ -151,6 +178,14 @@ int main(int argc, char** argv) {
   setup.height = settings.windowHeight;
   setup.fullscreen = settings.fullscreen;
   setup.integerScale = settings.integerScale;
+  // Not larger than the desktop, whether asked for now or remembered from
+  // another desktop, and so never remembered larger either.
+  if (setup.width > 0 && desktop::fitToDesktop(setup.width, setup.height) &&
+      options.windowWidth > 0) {
+    std::fprintf(stderr,
+                 "korvelan: --window %dx%d is larger than the desktop; the window is %dx%d\n",
+                 options.windowWidth, options.windowHeight, setup.width, setup.height);
+  }
   if (!desktop::openWindow(setup)) {
     std::fprintf(stderr, "korvelan: cannot open a window (%s)\n", SDL_GetError());
     recorder.discard();
@@ -175,12 +210,12 @@ int main(int argc, char** argv) {
   try {
     runProgram();
   } catch (const pc::PowerOff&) {
-    // The window was closed or the process asked to stop: the machine is off.
+    // The window was closed or a signal asked the program to stop: the machine is off.
   }
   int status = 0;
   if (recorder.active()) {
     std::string error;
-    if (recorder.finish(pc::now(), hosts::stateLine(), error)) {
+    if (recorder.finish(pc::now(), error)) {
       std::printf("korvelan: the session is recorded in %s\n",
                   hosts::printablePath(recordPath).c_str());
     } else {
@@ -194,7 +229,8 @@ int main(int argc, char** argv) {
   settings.fullscreen = now.fullscreen;
   settings.muted = desktop::soundMuted();
   std::string error;
-  if (!settingsPath.empty() && !desktop::saveSettings(settingsPath, settings, error)) {
+  if (!settingsPath.empty() && mayWriteSettings &&
+      !desktop::saveSettings(settingsPath, settings, error)) {
     std::fprintf(stderr, "korvelan: the settings are not kept (%s)\n", error.c_str());
   }
   desktop::closeSpeakerOutput();

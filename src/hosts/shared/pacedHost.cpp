@@ -26,6 +26,7 @@ constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
 
 PacedHost::PacedHost() {
   session_.entered = [this](const Step& step) {
+    if (step.kind == StepKind::Mouse) keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
     if (recorder == nullptr) return;
     if (step.kind == StepKind::Mouse)
       recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
@@ -44,14 +45,33 @@ void PacedHost::start() {
 
 void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
   if (replaying()) return;
-  if (recorder != nullptr) recorder->key(pc::now(), KeyCode{character, scanCode});
+  arrive();
   pc::pressKey(character, scanCode);
+  if (recorder != nullptr) recorder->key(pc::now(), KeyCode{character, scanCode});
 }
 
 void PacedHost::enterMouse(int16_t x, int16_t y, uint16_t buttons) {
   if (replaying()) return;
-  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
+  // The mouse as it already is brings nothing into the machine.
+  if (mouseEntered_ && x == mouseX_ && y == mouseY_ && buttons == mouseButtons_) return;
+  keepMouse(x, y, buttons);
+  arrive();
   pc::setMouse(x, y, buttons);
+  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
+}
+
+void PacedHost::keepMouse(int16_t x, int16_t y, uint16_t buttons) {
+  mouseEntered_ = true;
+  mouseX_ = x;
+  mouseY_ = y;
+  mouseButtons_ = buttons;
+}
+
+void PacedHost::arrive() {
+  entered_ = true;
+  if (arrival_ <= pc::now()) return;
+  pc::setNow(arrival_);
+  agenda_.runDue(pc::now());
 }
 
 void PacedHost::noteNumLock(bool on) {
@@ -163,13 +183,22 @@ void PacedHost::idle(int64_t clock) {
       return;
     }
     if (waitForWorld(target)) {
-      // Something arrived: it enters at the machine time the real clock gives it.
-      const int64_t arrived = std::clamp(realClock(), pc::now(), target);
-      if (arrived > pc::now()) pc::setNow(arrived);
-      agenda_.runDue(pc::now());
-      pumpEvents();
+      // Something arrived. What it brings into the machine enters at the
+      // machine time the real clock gives its arrival; what brings nothing
+      // (a key let go, the window uncovered) moves no machine time, for a
+      // replay, which has only what entered, could not move it either.
+      arrival_ = std::clamp(realClock(), pc::now(), target);
+      entered_ = false;
+      try {
+        pumpEvents();
+      } catch (...) {
+        arrival_ = -1;
+        throw;
+      }
+      arrival_ = -1;
       nextPump_ = realClock() + PUMP_INTERVAL;
-      return;
+      if (entered_) return;
+      presentIfDue(true);
     }
   }
 }

@@ -4,9 +4,11 @@
 // program polls and nothing can change yet it sleeps until that time, and
 // where the real clock has run ahead the machine catches up. What the world
 // sends enters the machine at a request boundary, at the machine time it
-// arrived, and can be recorded; a recording plays back at the machine times it
-// was made at. The picture goes out once a frame, as soon as the program has
-// drawn what that frame's retrace asked of it.
+// arrived, and can be recorded; what it sends that enters nothing moves no
+// machine time, so the machine keeps the times a replay has. A recording
+// plays back at the machine times it was made at. The picture goes out once
+// a frame, as soon as the program has drawn what that frame's retrace asked
+// of it.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +87,9 @@ class PacedHost : public pc::Host {
   void waitFor(int64_t clock);
   // Says how a replay's check went.
   void checked(const std::string& miss) const;
+  // Input is entering: during a wait, the machine's time moves to its arrival.
+  void arrive();
+  void keepMouse(int16_t x, int16_t y, uint16_t buttons);
 
   Agenda agenda_;
   Session session_{agenda_};
@@ -98,6 +103,12 @@ class PacedHost : public pc::Host {
   uint16_t pointerButtons_ = 0;
   int pointerMode_ = -1;  // the video mode whose pointer range it entered in
   bool hostPointerHidden_ = false;
+  int64_t arrival_ = -1;  // while a wait takes what arrived: the machine time it arrived at
+  bool entered_ = false;  // input entered since the wait took what arrived
+  bool mouseEntered_ = false;
+  int16_t mouseX_ = 0;  // the mouse as it last entered the machine
+  int16_t mouseY_ = 0;
+  uint16_t mouseButtons_ = 0;
 };
 
 }  // namespace hosts

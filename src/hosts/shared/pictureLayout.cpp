@@ -36,7 +36,9 @@ Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight) 
       const double off = offShape(frameWidth * x, frameHeight * y);
       const double bestOff = offShape(frameWidth * bestX, frameHeight * bestY);
       const bool larger = static_cast<long>(x) * y > static_cast<long>(bestX) * bestY;
-      const bool better = off <= WITHIN ? bestOff > WITHIN || larger : off < bestOff - 1e-9;
+      // Outside the fifth the nearest shape wins, and of equal shapes the larger.
+      const bool better = off <= WITHIN ? bestOff > WITHIN || larger
+                                        : off < bestOff - 1e-9 || (off < bestOff + 1e-9 && larger);
       if (better) {
         bestX = x;
         bestY = y;
@@ -67,6 +69,16 @@ void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& hei
   h = std::max(h / 3 * 3, 300);
   height = h;
   width = h / 3 * 4;
+}
+
+bool fitWindowSize(int usableWidth, int usableHeight, int minWidth, int minHeight, int& width,
+                   int& height) {
+  const int widest = std::max(usableWidth, minWidth);
+  const int tallest = std::max(usableHeight, minHeight);
+  const bool cut = width > widest || height > tallest;
+  width = std::min(width, widest);
+  height = std::min(height, tallest);
+  return cut;
 }
 
 }  // namespace hosts

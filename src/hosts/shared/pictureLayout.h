@@ -16,7 +16,8 @@ Rect pictureRect(int width, int height);
 
 // The picture in whole pixels only: every frame pixel an equal block of
 // window pixels, the factors chosen for the largest picture whose shape is
-// within a fifth of 4:3 (or, where none is, the one nearest 4:3), centred
+// within a fifth of 4:3 (or, where none is, the largest of those nearest
+// 4:3), centred
 // with black borders. Where not even the frame's own size fits, the 4:3 area
 // of pictureRect.
 Rect integerPictureRect(int width, int height, int frameWidth, int frameHeight);
@@ -34,5 +35,11 @@ PreScale preScale(int frameWidth, int frameHeight, const Rect& picture, int maxS
 // The window's first size: the largest 4:3 size up to about three quarters of
 // the desktop's height that also fits its width.
 void defaultWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
+
+// A window size asked for, each side cut to the desktop's usable area (and
+// never below the smallest window, `minWidth` x `minHeight`); true when it
+// had to be cut.
+bool fitWindowSize(int usableWidth, int usableHeight, int minWidth, int minHeight, int& width,
+                   int& height);
 
 }  // namespace hosts

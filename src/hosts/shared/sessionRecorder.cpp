@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hosts/shared/files.h"
+#include "hosts/shared/stateLine.h"
 
 namespace hosts {
 
@@ -63,8 +64,15 @@ void SessionRecorder::line(int64_t clock, const std::string& text) {
     failure_ = errno;
 }
 
+void SessionRecorder::entered(int64_t clock) {
+  lastInputClock_ = clock;
+  lastInputState_ = stateLine();
+}
+
 void SessionRecorder::key(int64_t clock, const KeyCode& key) {
+  if (file_ == nullptr) return;
   line(clock, "key " + keyWord(key, numLock_));
+  entered(clock);
 }
 
 void SessionRecorder::numLock(int64_t clock, bool on) {
@@ -74,6 +82,7 @@ void SessionRecorder::numLock(int64_t clock, bool on) {
 }
 
 void SessionRecorder::mouse(int64_t clock, int16_t x, int16_t y, uint16_t buttons) {
+  if (file_ == nullptr) return;
   if (mouseSeen_ && x == mouseX_ && y == mouseY_ && buttons == mouseButtons_) return;
   mouseSeen_ = true;
   mouseX_ = x;
@@ -81,6 +90,7 @@ void SessionRecorder::mouse(int64_t clock, int16_t x, int16_t y, uint16_t button
   mouseButtons_ = buttons;
   line(clock,
        "mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons));
+  entered(clock);
 }
 
 void SessionRecorder::discard() {
@@ -90,10 +100,11 @@ void SessionRecorder::discard() {
   std::remove(partPath_.c_str());
 }
 
-bool SessionRecorder::finish(int64_t clock, const std::string& state, std::string& error) {
+bool SessionRecorder::finish(int64_t endClock, std::string& error) {
   if (file_ == nullptr) return true;
-  line(clock, "check " + state);
-  line(clock, "end");
+  // A session without input has nothing of its own to check.
+  if (lastInputClock_ >= 0) line(lastInputClock_, "check " + lastInputState_);
+  line(endClock, "end");
   // On the disk before it takes its name, so that the name never leads to a
   // recording cut short by a crash of the machine.
   if (::fsync(::fileno(file_)) != 0 && failure_ == 0) failure_ = errno;

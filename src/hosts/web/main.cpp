@@ -8,7 +8,6 @@
 #include "flow/programFlow.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sessionRecorder.h"
-#include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webHost.h"
 #include "pc/host.h"
@@ -32,7 +31,7 @@ int main() {
   // off from outside, so the program runs until it ends by itself.
   runProgram();
   if (host.recorder != nullptr) {
-    const bool written = recorder.finish(pc::now(), hosts::stateLine(), error);
+    const bool written = recorder.finish(pc::now(), error);
     korvelan_recordingSaved(host.recordingPath.c_str(), written ? nullptr : error.c_str());
   }
   korvelan_ended();

@@ -8,7 +8,6 @@
 #include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
-#include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webSound.h"
 
@@ -205,7 +204,7 @@ void WebHost::saveRecording() {
     return;
   }
   std::string error;
-  const bool written = recorder->finish(pc::now(), hosts::stateLine(), error);
+  const bool written = recorder->finish(pc::now(), error);
   recorder = nullptr;
   korvelan_recordingSaved(recordingPath.c_str(), written ? nullptr : error.c_str());
 }

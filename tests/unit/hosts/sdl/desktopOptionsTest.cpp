@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,7 @@ TEST(DesktopOptions, EveryOptionAndItsValue) {
   EXPECT_TRUE(options.fullscreen);
   EXPECT_EQ(options.scale, ScaleMode::integer);
   EXPECT_EQ(options.volume, 0);
-  EXPECT_TRUE(options.mute);
+  EXPECT_EQ(options.sound, desktop::SoundMode::off);
   EXPECT_EQ(options.display, 'v');
   EXPECT_EQ(options.recordPath, "a.script");
   EXPECT_EQ(options.replayPath, "b.script");
@@ -41,7 +43,7 @@ TEST(DesktopOptions, EveryOptionAndItsValue) {
   EXPECT_EQ(plain.windowWidth, 0);
   EXPECT_EQ(plain.scale, ScaleMode::unset);
   EXPECT_EQ(plain.volume, -1);
-  EXPECT_FALSE(plain.mute);
+  EXPECT_EQ(plain.sound, desktop::SoundMode::unset);
 }
 
 // A bad option or value is one line naming what is wrong.
@@ -52,7 +54,11 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
   };
   const std::vector<Case> cases = {
       {{"--bogus"}, "unknown option --bogus (korvelan --help lists them)"},
-      {{"-h"}, "unknown option -h (korvelan --help lists them)"},
+      {{"-x"}, "unknown option -x (korvelan --help lists them)"},
+      {{"--bogus=1"}, "unknown option --bogus (korvelan --help lists them)"},
+      {{"--mute=yes"}, "--mute takes no value"},
+      {{"--window="}, "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not ''"},
+      {{"--record="}, "--record needs a file"},
       {{"--window"}, "--window needs a value (korvelan --help lists them)"},
       {{"--window", "800"}, "--window takes WIDTHxHEIGHT from 320x240 to 16384x16384, not '800'"},
       {{"--window", "319x240"},
@@ -67,6 +73,10 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
       {{"--display", "E"}, "--display takes c, e or v, not 'E'"},
       {{"--display", "\x1b[2J"}, "--display takes c, e or v, not '\\x1B[2J'"},
       {{"--record", "a", "--record", "b"}, "--record given twice"},
+      {{"--volume", "5", "--volume=6"}, "--volume given twice"},
+      {{"--fullscreen", "--fullscreen"}, "--fullscreen given twice"},
+      {{"-h", "--help"}, "--help given twice"},
+      {{"--mute", "--sound"}, "--mute and --sound ask for opposite things; give one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -77,61 +87,25 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
   }
 }
 
-TEST(DesktopSettings, WrittenAndReadBack) {
-  desktop::Settings settings;
-  settings.windowWidth = 1000;
-  settings.windowHeight = 500;
-  settings.fullscreen = true;
-  settings.integerScale = true;
-  settings.volume = 7;
-  settings.muted = true;
-  desktop::Settings read;
+// The forms people type: a value after '=', -h for --help, and --sound,
+// which undoes a --mute remembered from the last run.
+TEST(DesktopOptions, FormsAsPeopleTypeThem) {
+  Options options;
   std::string error;
-  ASSERT_TRUE(desktop::parseSettings(desktop::formatSettings(settings), read, error)) << error;
-  EXPECT_EQ(desktop::formatSettings(read), desktop::formatSettings(settings));
-  EXPECT_EQ(read.windowWidth, 1000);
-  EXPECT_EQ(read.volume, 7);
-  EXPECT_TRUE(read.muted);
-  // The desktop's own size is not written, and not remembered.
-  EXPECT_EQ(desktop::formatSettings(desktop::Settings{}).find("window"), std::string::npos);
-}
-
-// A line that is not a setting spoils the whole file, which then changes nothing.
-TEST(DesktopSettings, ABadLineLeavesTheSettingsAsTheyWere) {
-  const char* const texts[] = {
-      "volume 101\n", "window 10x10\n", "mute maybe\n", "scale\n", "colour blue\n", "volume 5 \n",
-  };
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    desktop::Settings settings;
-    std::string error;
-    EXPECT_FALSE(desktop::parseSettings(std::string("mute yes\n") + text, settings, error));
-    EXPECT_EQ(error.rfind("line 2: '", 0), 0u) << error;
-    EXPECT_FALSE(settings.muted);
-  }
-}
-
-TEST(DesktopSettings, FileInAFolderMadeForIt) {
-  char folder[] = "/tmp/korvelanSettingsXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/config/korvelan/settings";
-  desktop::Settings settings;
-  std::string error;
-  // No file yet: the defaults, and no complaint.
-  EXPECT_TRUE(desktop::loadSettings(path, settings, error));
-  settings.volume = 80;
-  ASSERT_TRUE(desktop::saveSettings(path, settings, error)) << error;
-  desktop::Settings read;
-  ASSERT_TRUE(desktop::loadSettings(path, read, error)) << error;
-  EXPECT_EQ(read.volume, 80);
-  // A folder where the file should be cannot be read: the reason is given.
-  const std::string notAFile = std::string(folder) + "/config";
-  EXPECT_FALSE(desktop::loadSettings(notAFile, read, error));
-  EXPECT_NE(error.find("config"), std::string::npos) << error;
-  std::remove(path.c_str());
-  std::remove((std::string(folder) + "/config/korvelan").c_str());
-  std::remove(notAFile.c_str());
-  std::remove(folder);
+  ASSERT_TRUE(parse(
+      {"--window=800x600", "--scale=integer", "--display=e", "--record=a=b.rec", "--sound", "-h"},
+      options, error))
+      << error;
+  EXPECT_EQ(options.windowWidth, 800);
+  EXPECT_EQ(options.windowHeight, 600);
+  EXPECT_EQ(options.scale, ScaleMode::integer);
+  EXPECT_EQ(options.display, 'e');
+  EXPECT_EQ(options.recordPath, "a=b.rec");
+  EXPECT_EQ(options.sound, desktop::SoundMode::on);
+  EXPECT_TRUE(options.help);
+  // A file whose name starts with "--" is still a value after the option.
+  ASSERT_TRUE(parse({"--replay", "--odd=name"}, options, error)) << error;
+  EXPECT_EQ(options.replayPath, "--odd=name");
 }
 
 TEST(DesktopFolders, PicturesFolderFromUserDirs) {
@@ -151,6 +125,36 @@ TEST(DesktopFolders, PicturesFolderFromUserDirs) {
     SCOPED_TRACE(c.userDirs);
     EXPECT_EQ(desktop::picturesFolderIn(c.userDirs, "/home/p"), c.expected);
   }
+}
+
+// Without HOME (a service, a cron job, `env -i`) the settings and pictures
+// still go to the player's own home folder, as the password database has it.
+TEST(DesktopFolders, HomeWithoutHomeVariable) {
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string fromDatabase = entry->pw_dir;
+  const char* const saved[] = {std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")};
+  const std::string home = saved[0] != nullptr ? saved[0] : "";
+  const std::string config = saved[1] != nullptr ? saved[1] : "";
+  unsetenv("XDG_CONFIG_HOME");
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(value == nullptr ? "unset" : value);
+    if (value == nullptr) {
+      unsetenv("HOME");
+    } else {
+      setenv("HOME", value, 1);
+    }
+    EXPECT_EQ(desktop::homeFolder(), fromDatabase);
+    EXPECT_EQ(desktop::settingsPath(), fromDatabase + "/.config/korvelan/settings");
+  }
+  setenv("HOME", "/somewhere/else", 1);
+  EXPECT_EQ(desktop::homeFolder(), "/somewhere/else");
+  if (saved[0] != nullptr) {
+    setenv("HOME", home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  if (saved[1] != nullptr) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(PictureLayout, IntegerPictureInWholeBlocks) {
       {1024, 768, 640, 200, {192, 184, 640, 400}},    // 1 x 2: 1.6, the widest allowed
       {1920, 1080, 640, 350, {320, 15, 1280, 1050}},  // 2 x 3: 1.22
       {1024, 768, 640, 350, {192, 209, 640, 350}},    // nothing near 4:3: the nearest
+      {1280, 1024, 640, 350, {0, 162, 1280, 700}},    // of two as near, the larger
       {1000, 500, 640, 350, {180, 75, 640, 350}},
       {600, 500, 640, 350, {0, 25, 600, 450}},  // too small: the smooth picture
   };
@@ -52,6 +53,29 @@ TEST(PictureLayout, IntegerPictureInWholeBlocks) {
     EXPECT_EQ(r.y, c.expected.y);
     EXPECT_EQ(r.w, c.expected.w);
     EXPECT_EQ(r.h, c.expected.h);
+  }
+}
+
+// A window asked for larger than the desktop's usable area is cut to it, side
+// by side, but never below the smallest window.
+TEST(PictureLayout, WindowSizeFitsTheDesktop) {
+  struct Case {
+    int usableWidth, usableHeight, width, height, fittedWidth, fittedHeight;
+    bool cut;
+  };
+  const Case cases[] = {
+      {1920, 1050, 1000, 500, 1000, 500, false},    {1920, 1050, 1920, 1050, 1920, 1050, false},
+      {1920, 1050, 16384, 16384, 1920, 1050, true}, {1024, 740, 800, 1000, 800, 740, true},
+      {200, 100, 1000, 500, 320, 240, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                 std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
+    int width = c.width;
+    int height = c.height;
+    EXPECT_EQ(hosts::fitWindowSize(c.usableWidth, c.usableHeight, 320, 240, width, height), c.cut);
+    EXPECT_EQ(width, c.fittedWidth);
+    EXPECT_EQ(height, c.fittedHeight);
   }
 }
 
