@@ -1,5 +1,7 @@
 // The memory the program touches: B800h (text and CGA bitmap), the four EGA
 // planes at A000h written through the Map Mask, and the BIOS tick count.
+#include <cstring>
+
 #include "pc/machine.h"
 #include "pc/machineState.h"
 
@@ -32,9 +34,77 @@ bool cgaOffsetShown(uint32_t offset) {
   return false;
 }
 
+template <typename Word>
+Word load(const uint8_t* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+template <typename Word>
+void store(uint8_t* at, Word word) {
+  std::memcpy(at, &word, sizeof word);
+}
+
+// Copies `rows` rows of one to two Words in order, each as its first and its
+// last Word (which overlap in a shorter row), and tells whether any byte of
+// the first `watchedRows` rows differed; once one has, the rest are only
+// copied. Both Words of a row are read before either is stored, so the
+// overlap compares as its old bytes.
+template <typename Word>
+bool copyShortRows(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width, int rows,
+                   int watchedRows) {
+  const int last = width - static_cast<int>(sizeof(Word));
+  bool differed = false;
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* const into = to + row * toStep;
+    const uint8_t* const source = from + row * fromStep;
+    const Word first = load<Word>(source);
+    const Word final = load<Word>(source + last);
+    if (!differed && row < watchedRows)
+      differed = (load<Word>(into) ^ first) != 0 || (load<Word>(into + last) ^ final) != 0;
+    store(into, first);
+    store(into + last, final);
+  }
+  return differed;
+}
+
+// Rows of two words or more, eight bytes at a time; the last eight of a row
+// end with it and may overlap the eight before, already copied and so unchanged.
+bool copyLongRows(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width, int rows,
+                  int watchedRows) {
+  uint64_t difference = 0;
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* const into = to + row * toStep;
+    const uint8_t* const source = from + row * fromStep;
+    const bool watched = difference == 0 && row < watchedRows;
+    for (int at = 0; at + 8 < width; at += 8) {
+      const auto word = load<uint64_t>(source + at);
+      if (watched) difference |= load<uint64_t>(into + at) ^ word;
+      store(into + at, word);
+    }
+    const auto word = load<uint64_t>(source + width - 8);
+    if (watched) difference |= load<uint64_t>(into + width - 8) ^ word;
+    store(into + width - 8, word);
+  }
+  return difference != 0;
+}
+
+// Rows go in the widest words they hold.
+bool copyRowsNoticing(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int width,
+                      int rows, int watchedRows) {
+  if (width >= 16) return copyLongRows(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 8)
+    return copyShortRows<uint64_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 4)
+    return copyShortRows<uint32_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  if (width >= 2)
+    return copyShortRows<uint16_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+  return copyShortRows<uint8_t>(to, toStep, from, fromStep, width, rows, watchedRows);
+}
+
 // Copies `count` bytes and tells whether any of the first `watched` of them
-// differed. It always reads every byte, so it stays a plain loop and not a
-// library compare.
+// differed, a byte at a time: for the rare row that runs past the shown screen.
 bool copyNoticing(uint8_t* to, const uint8_t* from, int count, int watched) {
   uint8_t difference = 0;
   for (int i = 0; i < watched; ++i) difference |= static_cast<uint8_t>(to[i] ^ from[i]);
@@ -42,9 +112,35 @@ bool copyNoticing(uint8_t* to, const uint8_t* from, int count, int watched) {
   return difference != 0;
 }
 
-int clampedCount(int limit, uint32_t at, int count) {
-  const int64_t room = static_cast<int64_t>(limit) - at;
-  return room <= 0 ? 0 : room < count ? static_cast<int>(room) : count;
+// How many of `rows` rows, row i starting at `at` + i * `step` (step >= 0),
+// start before `bound`.
+int rowsStartingBefore(int64_t bound, int64_t at, int step, int rows) {
+  if (at >= bound) return 0;
+  if (step == 0) return rows;
+  const int64_t count = (bound - at - 1) / step + 1;
+  return count < rows ? static_cast<int>(count) : rows;
+}
+
+// Rows into one memory area, row i from data + i * dataStep to memory + at +
+// i * step, in row order; tells whether a byte below `shownLimit` changed.
+// The shown rows come first, as the step is not negative: those wholly shown
+// are compared a word at a time, one running past the limit byte by byte,
+// and the unseen rest only copied.
+bool storeRows(uint8_t* memory, int at, int step, const uint8_t* data, int dataStep, int width,
+               int rows, int shownLimit) {
+  const int wholeRows = rowsStartingBefore(shownLimit - width + 1, at, step, rows);
+  const int shownRows = rowsStartingBefore(shownLimit, at, step, rows);
+  bool changed = copyRowsNoticing(memory + at, step, data, dataStep, width, wholeRows, wholeRows);
+  for (int row = wholeRows; row < shownRows; ++row) {
+    const int rowAt = at + row * step;
+    changed =
+        copyNoticing(memory + rowAt, data + row * dataStep, width, shownLimit - rowAt) || changed;
+  }
+  if (shownRows < rows) {
+    copyRowsNoticing(memory + at + shownRows * step, step, data + shownRows * dataStep, dataStep,
+                     width, rows - shownRows, 0);
+  }
+  return changed;
 }
 
 }  // namespace
@@ -92,8 +188,10 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   }
 }
 
-// Whole rows in plain stores and one notice for them all. Rows that wrap past
-// the end of their segment or leave a memory area go byte by byte instead.
+// Whole rows a word at a time and one notice for them all; once the picture is
+// known to have changed since it was last shown, nothing needs comparing.
+// Rows that wrap past the end of their segment or leave a memory area go byte
+// by byte instead.
 void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* data, int dataStep,
               int width, int rows) {
   if (width <= 0 || rows <= 0) return;
@@ -101,28 +199,22 @@ void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* 
   const uint32_t address = linearAddress(segment, offset);
   const bool inSegment = offsetStep >= 0 && offset + span <= 0x10000;
   if (inSegment && address >= CGA_START && address + span <= CGA_END) {
-    const int shownLimit = mode == 3 ? TEXT_SCREEN_BYTES : mode == 6 ? CGA_SCREEN_BYTES : 0;
-    bool changed = false;
-    for (int row = 0; row < rows; ++row) {
-      const uint32_t at = address - CGA_START + row * offsetStep;
-      changed = copyNoticing(cgaMemory + at, data + row * dataStep, width,
-                             clampedCount(shownLimit, at, width)) ||
-                changed;
-    }
-    videoWritten(changed);
+    const int shownLimit = pictureChanged ? 0
+                           : mode == 3    ? TEXT_SCREEN_BYTES
+                           : mode == 6    ? CGA_SCREEN_BYTES
+                                          : 0;
+    videoWritten(storeRows(cgaMemory, static_cast<int>(address - CGA_START), offsetStep, data,
+                           dataStep, width, rows, shownLimit));
     return;
   }
   if (inSegment && address >= EGA_START && address + span <= EGA_END) {
-    const int shownLimit = mode == 0x10 ? EGA_SCREEN_BYTES : 0;
+    const int shownLimit = !pictureChanged && mode == 0x10 ? EGA_SCREEN_BYTES : 0;
     bool changed = false;
     for (int plane = 0; plane < 4; ++plane) {
       if ((mapMask & (1 << plane)) == 0) continue;
-      for (int row = 0; row < rows; ++row) {
-        const uint32_t at = address - EGA_START + row * offsetStep;
-        changed = copyNoticing(egaPlanes[plane] + at, data + row * dataStep, width,
-                               clampedCount(shownLimit, at, width)) ||
-                  changed;
-      }
+      changed = storeRows(egaPlanes[plane], static_cast<int>(address - EGA_START), offsetStep, data,
+                          dataStep, width, rows, shownLimit) ||
+                changed;
     }
     videoWritten(changed);
     return;

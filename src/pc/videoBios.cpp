@@ -62,13 +62,20 @@ void drawGlyph(uint8_t character, uint8_t colour) {
       cgaMemory[cgaRowOffset(cursorRow * 8 + line) + cursorColumn] = FONT_8X8[character * 8 + line];
     }
   } else {
-    // Each plane takes the glyph where its bit of the colour is set and blanks elsewhere.
+    // Each plane takes the glyph where its bit of the colour is set and blanks
+    // elsewhere: a line of the glyph spreads to the four planes' bytes of one
+    // word, plane n in its byte n, and the colour keeps the planes it reaches.
     const uint8_t* glyph = FONT_8X14 + character * 14;
     const int top = cursorRow * 14 * BYTES_PER_PIXEL_ROW + cursorColumn;
+    uint32_t planes = 0;
     for (int plane = 0; plane < 4; ++plane) {
-      const auto mask = static_cast<uint8_t>((colour >> plane) & 1 ? 0xFF : 0);
-      uint8_t* at = egaPlanes[plane] + top;
-      for (int line = 0; line < 14; ++line) at[line * BYTES_PER_PIXEL_ROW] = glyph[line] & mask;
+      if (((colour >> plane) & 1) != 0) planes |= 0xFFu << (8 * plane);
+    }
+    for (int line = 0; line < 14; ++line) {
+      const uint32_t spread = glyph[line] * 0x01010101u & planes;
+      const int at = top + line * BYTES_PER_PIXEL_ROW;
+      for (int plane = 0; plane < 4; ++plane)
+        egaPlanes[plane][at] = static_cast<uint8_t>(spread >> (8 * plane));
     }
   }
   pictureChanged = true;

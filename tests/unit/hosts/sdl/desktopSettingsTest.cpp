@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +102,36 @@ TEST(DesktopSettings, FileInAFolderMadeForIt) {
   std::remove(path.c_str());
   std::remove((std::string(folder) + "/config/korvelan").c_str());
   std::remove(notAFile.c_str());
+  std::remove(folder);
+}
+
+// A settings file behind a link (a dotfile manager's) is written where the
+// link leads; the link stays a link.
+TEST(DesktopSettings, WrittenThroughALinkToTheFileItLeadsTo) {
+  char folder[] = "/tmp/korvelanSettingsXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string kept = std::string(folder) + "/kept";
+  const std::string link = std::string(folder) + "/settings";
+  std::FILE* file = std::fopen(kept.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("volume 20\n", file);
+  std::fclose(file);
+  ASSERT_EQ(symlink("kept", link.c_str()), 0);
+  Settings settings;
+  std::vector<std::string> problems;
+  std::string error;
+  ASSERT_TRUE(desktop::loadSettings(link, settings, problems, error)) << error;
+  EXPECT_EQ(settings.volume, 20);
+  settings.volume = 60;
+  ASSERT_TRUE(desktop::saveSettings(link, settings, error)) << error;
+  struct stat status;
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  Settings read;
+  ASSERT_TRUE(desktop::loadSettings(kept, read, problems, error)) << error;
+  EXPECT_EQ(read.volume, 60);
+  std::remove(link.c_str());
+  std::remove(kept.c_str());
   std::remove(folder);
 }
 
