@@ -1,6 +1,5 @@
 #include "hosts/web/webHost.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
