@@ -11,8 +11,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "first made for PCs running DOS and written again so that it plays exactly\n"
   "as it did: CGA and EGA/VGA graphics, the PC speaker, keyboard and mouse.\n"
   "\n"
-  "The package holds the desktop game (korvelan) and the headless runner\n"
-  "(korvelan-headless), which plays scripted sessions without a window.")
+  "The package holds the desktop game (korvelan), the headless runner\n"
+  "(korvelan-headless), which plays scripted sessions without a window, and\n"
+  "the server for the web page's online sessions (korvelan-server).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -7,6 +7,7 @@
 #   only hosts/sdl includes SDL, only hosts/web Emscripten; nothing outside
 #   hosts/ includes a host header
 #   hosts/shared serves every host and includes none of them
+#   server/ runs no machine: of the rest only hosts/shared, and only it Boost
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root/src" || exit 2
@@ -32,6 +33,11 @@ for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts
 done
 for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts/sdl; do
   check "$d" 'emscripten' "only hosts/web includes Emscripten"
+done
+check server 'rules/|computer/|screen/|devices/|flow/|pc/|hosts/(sdl|web|headless)/' \
+  "server/ reaches past the shared host layer"
+for d in rules computer screen devices flow pc hosts; do
+  check "$d" 'boost/' "only server/ includes Boost"
 done
 [ $fail -eq 0 ] && echo "layering: clean"
 exit $fail

@@ -18,11 +18,12 @@ echo "checkPackage: $(basename "$package")"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$package" "$root"
-for file in usr/games/korvelan usr/games/korvelan-headless \
+for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-server \
   usr/share/applications/korvelan.desktop usr/share/metainfo/korvelan.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/korvelan.svg \
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
   usr/share/man/man6/korvelan.6.gz usr/share/man/man6/korvelan-headless.6.gz \
+  usr/share/man/man6/korvelan-server.6.gz usr/share/doc/korvelan/online.md \
   usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz \
   usr/share/doc/korvelan/README.md usr/share/doc/korvelan/headless.md; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
@@ -53,6 +54,8 @@ echo "checkPackage: Depends: $depends"
   fail "the installed korvelan-headless does not say version $version"
 [ "$("$root/usr/games/korvelan" --version)" = "korvelan $version" ] ||
   fail "the installed korvelan does not say version $version"
+[ "$("$root/usr/games/korvelan-server" --version)" = "korvelan-server $version" ] ||
+  fail "the installed korvelan-server does not say version $version"
 zcat "$root/usr/share/man/man6/korvelan.6.gz" | grep -q -F -- '\-\-scale' ||
   fail "the installed manual page lacks --scale"
 cat >"$root/short.script" <<'SCRIPT'

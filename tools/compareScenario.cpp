@@ -39,7 +39,7 @@ fs::path besidePath(const fs::path& golden) {
 
 // The first key whose value differs, and every board row that differs; empty
 // when either line is no state line.
-std::string stateDifference(const std::string& golden, const std::string& actual) {
+std::string stateReport(const std::string& golden, const std::string& actual) {
   using Outcome = hosts::StateComparison::Outcome;
   const hosts::StateComparison comparison = hosts::compareStateLines(golden, actual);
   const std::string& key = comparison.field;
@@ -87,7 +87,7 @@ std::string differenceOfBytes(const std::string& golden, const std::string& actu
     if (gotG && gotA && gl == al) continue;
     const std::string where = "line " + std::to_string(line);
     if (gotG && gotA) {
-      const std::string state = stateDifference(gl, al);
+      const std::string state = stateReport(gl, al);
       if (!state.empty()) return where + ": " + state;
     }
     return where + "\n    golden: " + (gotG ? gl : "(ended)") +

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Measures how long a key press takes to change the game window's pixels.
 
-    measureKeyLatency.py WINDOW-ID [PRESSES]
+    measureKeyLatency.py [--menu] WINDOW-ID [PRESSES]
 
 On the X display in $DISPLAY, with the game showing a board: presses Right and
 Left in turn through the XTest extension, at random moments of the frame, and
-polls the window's pixels until they change. Prints every delay and the
-median and worst, in milliseconds. A developer's measuring tool; the tests
-time nothing.
+polls the window's pixels until they change. With --menu, on the title menu:
+presses the keypad's + and - in turn and watches only the middle of the
+settings line, which the frame's twinkle never touches. Prints every delay
+and the median and worst, in milliseconds. A developer's measuring tool; the
+tests time nothing.
 """
 import ctypes
 import random
@@ -27,6 +29,7 @@ x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XDestroyImage = None
+x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
@@ -43,10 +46,13 @@ ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 XK_RIGHT = 0xFF53
 XK_LEFT = 0xFF51
+XK_KP_ADD = 0xFFAB
+XK_KP_SUBTRACT = 0xFFAD
 
 
-def pixels(display, window, width, height):
-    image = x11.XGetImage(display, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+def pixels(display, window, area):
+    x, y, width, height = area
+    image = x11.XGetImage(display, window, x, y, width, height, ALL_PLANES, Z_PIXMAP)
     header = ctypes.cast(image, ctypes.POINTER(XImage)).contents
     data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
     ctypes.CDLL("libc.so.6").free(header.data)
@@ -54,23 +60,47 @@ def pixels(display, window, width, height):
     return data
 
 
+def window_size(display, window):
+    root = ctypes.c_ulong()
+    x, y = ctypes.c_int(), ctypes.c_int()
+    width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    x11.XGetGeometry(display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                     ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                     ctypes.byref(depth))
+    return width.value, height.value
+
+
 def main():
-    window = int(sys.argv[1], 0)
-    presses = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    arguments = sys.argv[1:]
+    menu = bool(arguments) and arguments[0] == "--menu"
+    if menu:
+        arguments = arguments[1:]
+    window = int(arguments[0], 0)
+    presses = int(arguments[1]) if len(arguments) > 1 else 30
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("measureKeyLatency: no display")
-    width, height = 400, 400
+    if menu:
+        # The settings line is the menu's 22nd text row; its middle half
+        # holds the size, well inside the twinkling frame.
+        width, height = window_size(display, window)
+        picture_height = min(height, width * 3 // 4)
+        top = (height - picture_height) // 2
+        area = (width // 4, top + picture_height * 21 // 25, width // 2, picture_height // 25)
+        keys = (XK_KP_ADD, XK_KP_SUBTRACT)
+    else:
+        area = (0, 0, 400, 400)
+        keys = (XK_RIGHT, XK_LEFT)
     delays = []
     for n in range(presses):
         time.sleep(random.uniform(0.15, 0.35))
-        before = pixels(display, window, width, height)
-        code = x11.XKeysymToKeycode(display, XK_RIGHT if n % 2 == 0 else XK_LEFT)
+        before = pixels(display, window, area)
+        code = x11.XKeysymToKeycode(display, keys[n % 2])
         start = time.monotonic()
         xtst.XTestFakeKeyEvent(display, code, 1, 0)
         xtst.XTestFakeKeyEvent(display, code, 0, 0)
         x11.XFlush(display)
-        while pixels(display, window, width, height) == before:
+        while pixels(display, window, area) == before:
             if time.monotonic() - start > 1.0:
                 break
         delays.append((time.monotonic() - start) * 1000)

@@ -166,6 +166,15 @@ for target in ../.ssh/authorized_keys "$work/home/.ssh/authorized_keys"; do
   fi
 done
 
+# The notice's chime: a speaker log to standard output is the file's log, and
+# one that cannot be written there says so.
+printf '100 end\n' >chime.script
+"$headless" --speaker-log chime.log chime.script && "$headless" --speaker-log - chime.script >chime.out &&
+  [ -s chime.log ] && cmp -s chime.log chime.out ||
+  { echo "FAIL $H: the speaker log on standard output is not the file's"; failures=$((failures + 1)); }
+expect "$H: a speaker log to a full standard output" 1 \
+  "$H: cannot write the speaker log to standard output: No space left on device" \
+  sh -c '"$0" --speaker-log - chime.script >/dev/full' "$headless"
 expect "$H: --help" 0 "" "$headless" --help
 grep -q '^usage: korvelan-headless' out.txt || { echo "FAIL $H: --help gave no usage"; failures=$((failures + 1)); }
 "$headless" >out.txt 2>err.txt

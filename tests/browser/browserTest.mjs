@@ -301,9 +301,37 @@ test('the page in headless Chromium', async (t) => {
       await cgaPage.mouse.move(point.x, point.y);
       await sleep(500);
       await check(cgaPage, 'board-cga', path.join(cga, 'board'));
+      // A canvas far larger than any screen: the picture stays a sane size
+      // and the browser scales it on.
+      const framesBefore = await cgaPage.evaluate(() => {
+        const screen = document.getElementById('screen');
+        screen.style.inset = 'auto';
+        screen.style.width = '16000px';
+        screen.style.height = '11936px';
+        return window.korvelan.framesShown;
+      });
+      await sleep(1000);
+      const huge = await cgaPage.evaluate(() => ({
+        width: document.getElementById('screen').width,
+        height: document.getElementById('screen').height,
+        frames: window.korvelan.framesShown,
+        heap: Module.HEAPU8.length,
+      }));
+      assert.ok(huge.width * huge.height <= 4096 * 4096, `canvas ${huge.width} x ${huge.height}`);
+      assert.ok(Math.abs(huge.width / huge.height - 16000 / 11936) < 0.01, 'the canvas keeps its shape');
+      assert.ok(huge.frames > framesBefore, 'the picture is drawn at the new size');
+      assert.ok(huge.heap < 160 << 20, `the program's memory: ${huge.heap} bytes`);
+      await cgaPage.evaluate(() => { document.getElementById('screen').removeAttribute('style'); });
+      await sleep(500);
       await cgaPage.keyboard.press('Control+c');
       await cgaPage.waitForFunction(() => window.korvelan.ended, null, { timeout: 5000 });
       assert.equal(await cgaPage.isVisible('#again'), true, 'the page offers to start again');
+      // Nothing takes events after the end, so none are kept.
+      for (let i = 0; i < 50; ++i) {
+        await cgaPage.keyboard.press('ArrowRight');
+        await cgaPage.mouse.move(point.x + i, point.y);
+      }
+      assert.equal(await cgaPage.evaluate(() => window.korvelan.queuedEvents()), 0);
       await wide.close();
     });
 

@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
   if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
 
   headless::VirtualHost host;
+  headless::SpeakerLog log;
+  std::string logError;
+  if (!speakerLog.empty()) {
+    if (!log.open(speakerLog, logError)) return fail(logError);
+    host.onSpeaker = [&log](const pc::SpeakerEvent& event) { log.add(event); };
+  }
   headless::RunOutputs outputs;
   outputs.directory = outDirectory;
   std::string outputError;
@@ -164,9 +170,7 @@ int main(int argc, char** argv) {
   } catch (const pc::PowerOff&) {
   }
 
-  std::string writeError;
-  if (!speakerLog.empty() && !headless::writeSpeakerLog(speakerLog, host.speakerEvents, writeError))
-    return fail(writeError);
+  if (!speakerLog.empty() && !log.finish(logError)) return fail(logError);
   if (!outputs.failure.empty()) return fail(outputs.failure);
   return 0;
 }

@@ -129,14 +129,25 @@ std::string speakerLogLine(const pc::SpeakerEvent& event) {
          (event.on ? " on" : " off");
 }
 
-bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
-                     std::string& error) {
-  std::string log;
-  for (const pc::SpeakerEvent& event : events) log += speakerLogLine(event) + "\n";
-  if (path != "-") return hosts::writeFileAtomically(path, log.data(), log.size(), error);
-  if (std::fwrite(log.data(), 1, log.size(), stdout) == log.size() && std::fflush(stdout) == 0)
-    return true;
-  error = std::string("cannot write the speaker log to standard output: ") + std::strerror(errno);
+bool SpeakerLog::open(const std::string& path, std::string& error) {
+  toStandardOutput_ = path == "-";
+  return toStandardOutput_ || file_.open(path, error);
+}
+
+void SpeakerLog::add(const pc::SpeakerEvent& event) {
+  const std::string line = speakerLogLine(event) + "\n";
+  if (toStandardOutput_) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  } else {
+    file_.write(line.data(), line.size());
+  }
+}
+
+bool SpeakerLog::finish(std::string& error) {
+  if (!toStandardOutput_) return file_.finish(error);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  error = std::string("cannot write the speaker log to standard output: ") +
+          std::strerror(errno != 0 ? errno : EIO);
   return false;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/session.h"
 
@@ -51,10 +51,23 @@ void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs
 
 // "<ms, three decimals> <divisor> on|off".
 std::string speakerLogLine(const pc::SpeakerEvent& event);
-// Replaces the file whole or leaves it as it was, or with the path "-" writes
-// to standard output; false with the reason in `error`.
-bool writeSpeakerLog(const std::string& path, const std::vector<pc::SpeakerEvent>& events,
-                     std::string& error);
+
+// The speaker log, written a line for each change as the run goes, so that a
+// run of any length holds none of it. The file replaces the old one whole
+// when the run is through, or the old one stays as it was; the path "-" is
+// standard output.
+class SpeakerLog {
+ public:
+  // Starts the log at `path`; false with the reason in `error`.
+  bool open(const std::string& path, std::string& error);
+  void add(const pc::SpeakerEvent& event);
+  // The log complete under its name; false with the reason in `error`.
+  bool finish(std::string& error);
+
+ private:
+  bool toStandardOutput_ = false;
+  hosts::StreamedFile file_;
+};
 
 // Checks the board's invariants after every set-up and every move played;
 // the first fault goes into `outputs->failure` and switches the machine off.

@@ -21,7 +21,8 @@ void VirtualHost::idle(int64_t clock) {
 }
 
 void VirtualHost::speaker(const pc::SpeakerEvent& event) {
-  speakerEvents.push_back(event);
+  if (onSpeaker) onSpeaker(event);
+  if (keepSpeakerEvents) speakerEvents.push_back(event);
 }
 
 }  // namespace headless

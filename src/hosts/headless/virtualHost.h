@@ -1,6 +1,6 @@
 // The deterministic host: virtual time advanced by a fixed cost for each
-// request, idle polling skipped to the next change, timed actions, and a
-// record of everything the speaker did.
+// request, idle polling skipped to the next change, timed actions, and
+// everything the speaker did handed on as it happens (and kept on request).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,11 @@ class VirtualHost : public pc::Host {
   // The machine is switched off at the first request at or after this time.
   int64_t powerOffAt = INT64_MAX;
 
+  // Each speaker change as it happens, when set (the speaker log).
+  std::function<void(const pc::SpeakerEvent&)> onSpeaker;
+  // Every speaker change of the run, kept only when asked for: a long run
+  // makes hundreds of thousands.
+  bool keepSpeakerEvents = false;
   std::vector<pc::SpeakerEvent> speakerEvents;
   uint64_t requests = 0;
 };

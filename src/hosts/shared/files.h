@@ -63,4 +63,40 @@ std::string printable(std::string_view text, size_t limit = 60);
 // ordinary path would be.
 std::string printablePath(std::string_view path);
 
+// A file written piece by piece while a run goes on, so that nothing of it is
+// held in memory, which takes its name only once it is whole: until then the
+// old file stays as it was, and a run that fails or is killed leaves no
+// partial file (on Linux the unfinished file has no name at all; elsewhere
+// it has a temporary one beside the target, taken away when given up).
+class StreamedFile {
+ public:
+  StreamedFile() = default;
+  StreamedFile(const StreamedFile&) = delete;
+  StreamedFile& operator=(const StreamedFile&) = delete;
+  // A file never finished is given up.
+  ~StreamedFile();
+
+  // Starts the file that is to replace `path`; false with the reason in `error`.
+  bool open(const std::string& path, std::string& error);
+  // Adds bytes; a failure is kept for finish() to report, and nothing more
+  // is written after it.
+  void write(const void* data, size_t size);
+  // Writes what is still buffered, takes the file to the disk and gives it
+  // its name; false with the reason (the first failure) in `error`.
+  bool finish(std::string& error);
+
+ private:
+  void flush();
+  void giveUp();
+  // Gives the whole file its name, replacing the old one in one step; the
+  // error, or 0.
+  int takeName();
+
+  std::string path_;
+  std::string temporary_;  // the file's temporary name, empty while it has none
+  int fd_ = -1;
+  int failure_ = 0;  // the first error, 0 while all is well
+  std::string buffer_;
+};
+
 }  // namespace hosts

@@ -127,7 +127,10 @@ void PacedHost::keepUp(int64_t real, int64_t due) {
 // has not waited since the frame before last (a long computation, a page of
 // text) shows what it has so far.
 void PacedHost::presentIfDue(bool waiting) {
-  const int64_t frame = pc::frameNumber(pc::now());
+  presentIfDue(waiting, pc::frameNumber(pc::now()));
+}
+
+void PacedHost::presentIfDue(bool waiting, int64_t frame) {
   if (waiting) waitedFrame_ = frame;
   if (frame == presentedFrame_) return;
   if (!waiting && frame < waitedFrame_ + 2) return;
@@ -144,6 +147,13 @@ void PacedHost::presentIfDue(bool waiting) {
   present();
   const int64_t end = realClock();
   nextPresent_ = end + (end - start);
+}
+
+// One frame after the last picture shown, or later where the display needs
+// its share of the time.
+int64_t PacedHost::nextPictureDue() {
+  if (!pc::frameChanged() && !pictureWanted()) return INT64_MAX;
+  return std::max(pc::frameStart(presentedFrame_ + 1), nextPresent_);
 }
 
 // The machine is ahead of the real clock: it waits, and what arrives
@@ -182,11 +192,21 @@ void PacedHost::idle(int64_t clock) {
       pumpIfDue(real);
       return;
     }
-    if (waitForWorld(target)) {
+    // What the program drew in a frame whose picture is already out (a key
+    // answered just after a twinkle) goes out at the next frame, not at the
+    // program's next change, which may be a tick away. Nothing the program
+    // sees changes before `target`, so the picture is the frame as it stands,
+    // shown at the real clock's frame; the machine's time stays where it is,
+    // for a replay, which has only what entered, could not move it either.
+    const int64_t pictureDue = nextPictureDue();
+    if (pictureDue <= realClock()) {
+      presentIfDue(true, pc::frameNumber(std::clamp(realClock(), pc::now(), target)));
+      continue;
+    }
+    if (waitForWorld(std::min(target, pictureDue))) {
       // Something arrived. What it brings into the machine enters at the
       // machine time the real clock gives its arrival; what brings nothing
-      // (a key let go, the window uncovered) moves no machine time, for a
-      // replay, which has only what entered, could not move it either.
+      // (a key let go, the window uncovered) moves no machine time.
       arrival_ = std::clamp(realClock(), pc::now(), target);
       entered_ = false;
       try {

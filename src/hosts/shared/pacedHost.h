@@ -84,6 +84,12 @@ class PacedHost : public pc::Host {
   // is the machine time the program may have reached by now.
   void keepUp(int64_t real, int64_t due);
   void presentIfDue(bool waiting);
+  // The same for the picture of `frame`, which may be later than the
+  // machine's own while nothing the program sees can change.
+  void presentIfDue(bool waiting, int64_t frame);
+  // The real clock at which a picture drawn since the last one shown may go
+  // out; INT64_MAX when nothing waits to be shown.
+  int64_t nextPictureDue();
   void waitFor(int64_t clock);
   // Says how a replay's check went.
   void checked(const std::string& miss) const;

@@ -11,20 +11,25 @@ namespace hosts {
 
 namespace {
 
-std::chrono::steady_clock::time_point startInstant = std::chrono::steady_clock::now();
+int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::atomic<int64_t (*)()> source{steadyNanoseconds};
+int64_t startInstant = steadyNanoseconds();
 std::atomic<int64_t> startClock{0};
 
 }  // namespace
 
 void startRealClock(int64_t clockNow) {
-  startInstant = std::chrono::steady_clock::now();
+  startInstant = source.load()();
   startClock = clockNow;
 }
 
 int64_t realClock() {
-  const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now() - startInstant)
-                                  .count();
+  const int64_t nanoseconds = source.load()() - startInstant;
   // Whole seconds and the rest apart, so that the product stays far inside 64 bits.
   const int64_t seconds = nanoseconds / 1000000000;
   const int64_t rest = nanoseconds % 1000000000;
@@ -33,6 +38,10 @@ int64_t realClock() {
 
 void moveRealClock(int64_t clocks) {
   startClock += clocks;
+}
+
+void setRealClockSource(int64_t (*nanoseconds)()) {
+  source = nanoseconds != nullptr ? nanoseconds : steadyNanoseconds;
 }
 
 int64_t localTimeOfDayClocks() {

@@ -17,6 +17,9 @@ int64_t realClock();
 // Moves the line by `clocks` (later real moments then stand for earlier
 // machine times when negative).
 void moveRealClock(int64_t clocks);
+// Where the real clock is read from: nanoseconds on any steady scale. Tests
+// of the pacing give a clock of their own; nullptr gives back the system's.
+void setRealClockSource(int64_t (*nanoseconds)());
 
 // The time of day of the local clock now, in clock periods since midnight on
 // the BIOS day's scale: what the PC's clock starts from when it is switched on.

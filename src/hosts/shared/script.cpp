@@ -353,154 +353,178 @@ bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& pow
 
 }  // namespace
 
-bool parseScript(std::string_view text, Script& script, ScriptError& error) {
-  script = Script{};
-  bool numLock = true;  // on at power-on
-  bool ended = false;
-  bool timed = false;  // a timed line has been read: no more header lines
-  int64_t lastMicroseconds = 0;
-  int64_t lastClock = 0;
-  int lineNumber = 0;
-  auto fail = [&](std::string message) {
-    error = {lineNumber, std::move(message)};
+bool ScriptReader::read(std::string_view line, LineKind& kind, Step& step, std::string& message) {
+  ++lineNumber_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = skipSpaces(line);
+  kind = LineKind::Skipped;
+  if (line.empty() || line[0] == '#') return true;
+  if (ended_) {
+    message = "nothing may follow 'end'";
+    return false;
+  }
+  const std::string_view timeWord = nextWord(line);
+  if (timeWord == "time-of-day" || timeWord == "retrace" || timeWord == "mouse") {
+    if (timed_) {
+      message = "header line " + quoted(timeWord) + " after the first timed line";
+      return false;
+    }
+    PowerOn powerOn = powerOn_;
+    if (!parseHeader(timeWord, trimEnd(skipSpaces(line)), powerOn, message)) return false;
+    powerOn_ = powerOn;
+    kind = LineKind::Header;
+    return true;
+  }
+  // A faulty line leaves the reader as it was, so a stream can refuse it and go on.
+  const ScriptReader before = *this;
+  if (readTimed(timeWord, line, kind, step, message)) return true;
+  *this = before;
+  return false;
+}
+
+bool ScriptReader::readTimed(std::string_view timeWord, std::string_view line, LineKind& kind,
+                             Step& step, std::string& message) {
+  auto fail = [&](std::string text) {
+    message = std::move(text);
     return false;
   };
+  timed_ = true;
+  int64_t clock = 0;
+  if (timeWord[0] == '@') {
+    if (!parseClock(timeWord.substr(1), clock))
+      return fail("bad time " + quoted(timeWord) + " (@ and clock periods since power-on)");
+    if (clock < lastClock_)
+      return fail("time goes backwards: " + quoted(timeWord) + " after " + clockWord(lastClock_));
+    lastMicroseconds_ = (clock * 1000000 + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ;
+  } else {
+    const bool relative = timeWord[0] == '+';
+    int64_t microseconds = 0;
+    if (!parseMilliseconds(relative ? timeWord.substr(1) : timeWord, microseconds))
+      return fail("bad time " + quoted(timeWord) + " (milliseconds, +milliseconds or @clock)");
+    if (relative) {
+      microseconds += lastMicroseconds_;
+      if (microseconds > MAX_MICROSECONDS) return fail("time " + quoted(timeWord) + " too late");
+    } else if (microseconds < lastMicroseconds_) {
+      return fail("time goes backwards: " + quoted(timeWord) + " after " +
+                  microsecondsText(lastMicroseconds_) + " ms");
+    }
+    clock = std::max(clockOfMicroseconds(microseconds), lastClock_);
+    lastMicroseconds_ = microseconds;
+  }
+  lastClock_ = clock;
+
+  line = skipSpaces(line);
+  const std::string_view action = nextWord(line);
+  if (action.empty()) return fail("missing action after the time");
+  // `type` takes everything after the one blank that follows it, blanks included.
+  const std::string_view typed = line.empty() ? line : line.substr(1);
+  const std::string_view arguments = trimEnd(skipSpaces(line));
+
+  step = Step{};
+  step.line = lineNumber_;
+  step.clock = clock;
+  kind = LineKind::Step;
+  if (action == "key") {
+    step.kind = StepKind::Keys;
+    std::string_view names = arguments;
+    if (names.empty()) return fail("key: missing key name");
+    while (!names.empty()) {
+      const std::string_view name = nextWord(names);
+      names = skipSpaces(names);
+      KeyCode key;
+      const int found = keyForName(name, numLock_, key);
+      if (found < 0) return fail("unknown key name " + quoted(name));
+      if (found > 0) step.keys.push_back(key);
+    }
+  } else if (action == "numlock") {
+    if (arguments == "on") {
+      numLock_ = true;
+    } else if (arguments == "off") {
+      numLock_ = false;
+    } else {
+      return fail(arguments.empty() ? "numlock: missing on or off"
+                                    : "numlock: " + quoted(arguments) + " is not on or off");
+    }
+    kind = LineKind::NumLock;
+  } else if (action == "type") {
+    step.kind = StepKind::Keys;
+    if (typed.empty()) return fail("type: missing text");
+    for (char c : typed) {
+      KeyCode key;
+      const int found = c == ' ' ? keyForName("Space", numLock_, key)
+                                 : keyForName(std::string_view(&c, 1), numLock_, key);
+      if (found <= 0) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
+        return fail(std::string("type: character ") + code + " is not on the keyboard");
+      }
+      step.keys.push_back(key);
+    }
+  } else if (action == "mouse") {
+    step.kind = StepKind::Mouse;
+    std::string_view rest = arguments;
+    const char* what[3] = {"X", "Y", "buttons"};
+    const int highest[3] = {32767, 32767, 7};
+    int values[3] = {0, 0, 0};
+    int count = 0;
+    while (!rest.empty()) {
+      const std::string_view word = nextWord(rest);
+      rest = skipSpaces(rest);
+      if (count == 3) return fail("mouse: too many arguments at " + quoted(word));
+      if (!parseInteger(word, 0, highest[count], values[count]))
+        return fail(std::string("mouse: bad number ") + quoted(word) + " for " + what[count] +
+                    " (0 to " + std::to_string(highest[count]) + ")");
+      ++count;
+    }
+    if (count < 2) return fail(std::string("mouse: missing ") + what[count]);
+    step.mouseX = static_cast<int16_t>(values[0]);
+    step.mouseY = static_cast<int16_t>(values[1]);
+    step.mouseButtons = static_cast<uint16_t>(values[2]);
+  } else if (action == "shot" || action == "text" || action == "vram") {
+    step.kind = action == "shot"   ? StepKind::Shot
+                : action == "text" ? StepKind::Text
+                                   : StepKind::Vram;
+    if (arguments.empty()) return fail(std::string(action) + ": missing file name");
+    // A script may come from anyone: what it writes stays in the output folder.
+    if (!isNameInside(arguments))
+      return fail(std::string(action) + ": " + quoted(arguments) +
+                  " is not a file in the output folder (a relative name without ..)");
+    step.file = arguments;
+  } else if (action == "check") {
+    step.kind = StepKind::Check;
+    if (arguments.empty()) return fail("check: missing the state it expects");
+    step.file = arguments;
+  } else if (action == "state" || action == "end") {
+    step.kind = action == "state" ? StepKind::State : StepKind::End;
+    if (!arguments.empty())
+      return fail(std::string(action) + ": takes no argument, found " + quoted(arguments));
+    ended_ = step.kind == StepKind::End;
+  } else {
+    return fail("unknown action " + quoted(action));
+  }
+  return true;
+}
+
+bool parseScript(std::string_view text, Script& script, ScriptError& error) {
+  script = Script{};
+  ScriptReader reader;
   // Editors on some systems start a UTF-8 text with a byte-order mark.
   constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
   if (startsWith(text, BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
   while (!text.empty()) {
-    ++lineNumber;
     const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
+    const std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = skipSpaces(line);
-    if (line.empty() || line[0] == '#') continue;
-    if (ended) return fail("nothing may follow 'end'");
-
-    const std::string_view timeWord = nextWord(line);
-    if (timeWord == "time-of-day" || timeWord == "retrace" || timeWord == "mouse") {
-      if (timed) return fail("header line " + quoted(timeWord) + " after the first timed line");
-      std::string message;
-      if (!parseHeader(timeWord, trimEnd(skipSpaces(line)), script.powerOn, message))
-        return fail(message);
-      continue;
-    }
-    timed = true;
-    int64_t clock = 0;
-    if (timeWord[0] == '@') {
-      if (!parseClock(timeWord.substr(1), clock))
-        return fail("bad time " + quoted(timeWord) + " (@ and clock periods since power-on)");
-      if (clock < lastClock)
-        return fail("time goes backwards: " + quoted(timeWord) + " after " + clockWord(lastClock));
-      lastMicroseconds = (clock * 1000000 + pc::CLOCK_HZ / 2) / pc::CLOCK_HZ;
-    } else {
-      const bool relative = timeWord[0] == '+';
-      int64_t microseconds = 0;
-      if (!parseMilliseconds(relative ? timeWord.substr(1) : timeWord, microseconds))
-        return fail("bad time " + quoted(timeWord) + " (milliseconds, +milliseconds or @clock)");
-      if (relative) {
-        microseconds += lastMicroseconds;
-        if (microseconds > MAX_MICROSECONDS) return fail("time " + quoted(timeWord) + " too late");
-      } else if (microseconds < lastMicroseconds) {
-        return fail("time goes backwards: " + quoted(timeWord) + " after " +
-                    microsecondsText(lastMicroseconds) + " ms");
-      }
-      clock = std::max(clockOfMicroseconds(microseconds), lastClock);
-      lastMicroseconds = microseconds;
-    }
-    lastClock = clock;
-
-    line = skipSpaces(line);
-    const std::string_view action = nextWord(line);
-    if (action.empty()) return fail("missing action after the time");
-    // `type` takes everything after the one blank that follows it, blanks included.
-    const std::string_view typed = line.empty() ? line : line.substr(1);
-    const std::string_view arguments = trimEnd(skipSpaces(line));
-
+    ScriptReader::LineKind kind;
     Step step;
-    step.line = lineNumber;
-    step.clock = clock;
-    if (action == "key") {
-      step.kind = StepKind::Keys;
-      std::string_view names = arguments;
-      if (names.empty()) return fail("key: missing key name");
-      while (!names.empty()) {
-        const std::string_view name = nextWord(names);
-        names = skipSpaces(names);
-        KeyCode key;
-        const int found = keyForName(name, numLock, key);
-        if (found < 0) return fail("unknown key name " + quoted(name));
-        if (found > 0) step.keys.push_back(key);
-      }
-    } else if (action == "numlock") {
-      if (arguments == "on") {
-        numLock = true;
-      } else if (arguments == "off") {
-        numLock = false;
-      } else {
-        return fail(arguments.empty() ? "numlock: missing on or off"
-                                      : "numlock: " + quoted(arguments) + " is not on or off");
-      }
-      continue;
-    } else if (action == "type") {
-      step.kind = StepKind::Keys;
-      if (typed.empty()) return fail("type: missing text");
-      for (char c : typed) {
-        KeyCode key;
-        const int found = c == ' ' ? keyForName("Space", numLock, key)
-                                   : keyForName(std::string_view(&c, 1), numLock, key);
-        if (found <= 0) {
-          char code[8];
-          std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
-          return fail(std::string("type: character ") + code + " is not on the keyboard");
-        }
-        step.keys.push_back(key);
-      }
-    } else if (action == "mouse") {
-      step.kind = StepKind::Mouse;
-      std::string_view rest = arguments;
-      const char* what[3] = {"X", "Y", "buttons"};
-      const int highest[3] = {32767, 32767, 7};
-      int values[3] = {0, 0, 0};
-      int count = 0;
-      while (!rest.empty()) {
-        const std::string_view word = nextWord(rest);
-        rest = skipSpaces(rest);
-        if (count == 3) return fail("mouse: too many arguments at " + quoted(word));
-        if (!parseInteger(word, 0, highest[count], values[count]))
-          return fail(std::string("mouse: bad number ") + quoted(word) + " for " + what[count] +
-                      " (0 to " + std::to_string(highest[count]) + ")");
-        ++count;
-      }
-      if (count < 2) return fail(std::string("mouse: missing ") + what[count]);
-      step.mouseX = static_cast<int16_t>(values[0]);
-      step.mouseY = static_cast<int16_t>(values[1]);
-      step.mouseButtons = static_cast<uint16_t>(values[2]);
-    } else if (action == "shot" || action == "text" || action == "vram") {
-      step.kind = action == "shot"   ? StepKind::Shot
-                  : action == "text" ? StepKind::Text
-                                     : StepKind::Vram;
-      if (arguments.empty()) return fail(std::string(action) + ": missing file name");
-      // A script may come from anyone: what it writes stays in the output folder.
-      if (!isNameInside(arguments))
-        return fail(std::string(action) + ": " + quoted(arguments) +
-                    " is not a file in the output folder (a relative name without ..)");
-      step.file = arguments;
-    } else if (action == "check") {
-      step.kind = StepKind::Check;
-      if (arguments.empty()) return fail("check: missing the state it expects");
-      step.file = arguments;
-    } else if (action == "state" || action == "end") {
-      step.kind = action == "state" ? StepKind::State : StepKind::End;
-      if (!arguments.empty())
-        return fail(std::string(action) + ": takes no argument, found " + quoted(arguments));
-      ended = step.kind == StepKind::End;
-    } else {
-      return fail("unknown action " + quoted(action));
+    std::string message;
+    if (!reader.read(line, kind, step, message)) {
+      error = {reader.lineNumber(), std::move(message)};
+      return false;
     }
-    script.steps.push_back(std::move(step));
+    if (kind == ScriptReader::LineKind::Step) script.steps.push_back(std::move(step));
   }
+  script.powerOn = reader.powerOn();
   return true;
 }
 

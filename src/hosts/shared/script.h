@@ -59,6 +59,35 @@ struct ScriptError {
   std::string message;
 };
 
+// Reads a script a line at a time as it arrives, each line checked against
+// those before it: a recording streamed live is read as its file would be.
+class ScriptReader {
+ public:
+  enum class LineKind { Skipped, Header, NumLock, Step };
+  // Reads the next line, without its line end. Skipped for a blank line or a
+  // comment, Header with powerOn() updated, NumLock, or Step with `step`
+  // filled (its `line` is this line's number); false with `message` set on a
+  // fault, after which the reader is as it was before the line.
+  bool read(std::string_view line, LineKind& kind, Step& step, std::string& message);
+  const PowerOn& powerOn() const { return powerOn_; }
+  bool numLock() const { return numLock_; }
+  bool ended() const { return ended_; }
+  int lineNumber() const { return lineNumber_; }
+  int64_t lastClock() const { return lastClock_; }
+
+ private:
+  bool readTimed(std::string_view timeWord, std::string_view line, LineKind& kind, Step& step,
+                 std::string& message);
+
+  PowerOn powerOn_;
+  bool numLock_ = true;  // on at power-on
+  bool ended_ = false;
+  bool timed_ = false;  // a timed line has been read: no more header lines
+  int64_t lastMicroseconds_ = 0;
+  int64_t lastClock_ = 0;
+  int lineNumber_ = 0;
+};
+
 // Reads a whole script; on the first fault fills `error` and returns false.
 bool parseScript(std::string_view text, Script& script, ScriptError& error);
 

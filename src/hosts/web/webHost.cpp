@@ -1,5 +1,7 @@
 #include "hosts/web/webHost.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,9 @@ constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
+// The picture's pixels at most, as the page holds its canvas to: the picture
+// is scaled at this size, and the browser scales it on to a larger canvas.
+constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
 
 pc::Frame frames[2];
 int shown = 0;  // the frame last rendered
@@ -132,11 +137,22 @@ bool WebHost::handle(const int* event, const char* code) {
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the tap.
       return event[4] == 0;
-    case PAGE_CANVAS_SIZE:
-      canvasWidth_ = event[1];
-      canvasHeight_ = event[2];
+    case PAGE_CANVAS_SIZE: {
+      // The page keeps its canvas within the limit; whatever it says, the
+      // picture here does too, so its memory stays bounded.
+      int width = std::clamp(event[1], 0, hosts::MAX_SCALED_SIDE);
+      int height = std::clamp(event[2], 0, hosts::MAX_SCALED_SIDE);
+      if (static_cast<int64_t>(width) * height > MAX_PICTURE_PIXELS) {
+        const double shrink = std::sqrt(static_cast<double>(MAX_PICTURE_PIXELS) /
+                                        (static_cast<double>(width) * height));
+        width = static_cast<int>(width * shrink);
+        height = static_cast<int>(height * shrink);
+      }
+      canvasWidth_ = width;
+      canvasHeight_ = height;
       canvasDirty_ = true;
       break;
+    }
     case PAGE_SAVE_RECORDING:
       saveRecording();
       break;

@@ -22,6 +22,7 @@
 class ComputerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    host.keepSpeakerEvents = true;
     pc::powerOn(host, pc::MachineConfig{});
     displayKind = 1;
     setCellGeometry(BOARD_GEOMETRY);

@@ -48,7 +48,10 @@ inline std::vector<Sound> soundsOf(const std::vector<pc::SpeakerEvent>& events) 
 
 class DeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::powerOn(host, pc::MachineConfig{}); }
+  void SetUp() override {
+    host.keepSpeakerEvents = true;
+    pc::powerOn(host, pc::MachineConfig{});
+  }
   void TearDown() override {
     resetRetraceState();
     resetSpeakerState();
@@ -56,6 +59,7 @@ class DeviceTest : public ::testing::Test {
 
   void powerOn(const pc::MachineConfig& config) {
     host = headless::VirtualHost{};
+    host.keepSpeakerEvents = true;
     pc::powerOn(host, config);
   }
   // A wait that never ends powers the machine off instead of hanging the test.

@@ -32,6 +32,7 @@ class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetProgramState();
+    host.keepSpeakerEvents = true;
     pc::powerOn(host, pc::MachineConfig{});
     // A screen that never returns is cut off instead of hanging the test.
     host.powerOffAt = 600 * pc::CLOCK_HZ;

@@ -12,6 +12,16 @@
   const SHIFT = 1, CTRL = 2, ALT = 4, NUM_LOCK = 8, ALT_GRAPH = 16;
   const SOUND_BLOCK = 1024;
   const RECORDING_NAME = 'korvelan-session.script';
+  // The canvas's pixels at most: beyond this (a 5K screen's fullscreen is
+  // 15 million) the browser scales the canvas up, and the program's picture
+  // stays a sane size. The program holds the same limit.
+  const MAX_CANVAS_PIXELS = 4096 * 4096;
+  const MAX_CANVAS_SIDE = 8192;
+  // Keys and pointer changes waiting for the program at most; the program
+  // takes them whenever it looks at the world, so only a program that has
+  // stopped looking lets them pile up, and a key beyond this is lost as on a
+  // PC whose keyboard buffer is full.
+  const MAX_QUEUED_EVENTS = 256;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -30,6 +40,7 @@
     captured: query.has('capture') ? [] : null,
     sampleRate: 0,
     lastKeyPrevented: null,
+    queuedEvents: () => page.events.length,
   };
   window.korvelan = shown;
 
@@ -41,7 +52,22 @@
   };
 
   function send(ints, code) {
-    page.events.push({ ints: ints, code: code });
+    // Once the program has ended nothing takes events any more.
+    if (shown.ended) return;
+    const events = page.events;
+    const last = events[events.length - 1];
+    const sameKind = last && last.ints[0] === ints[0];
+    if (sameKind && ints[0] === PAGE_CANVAS_SIZE) {
+      // Only the canvas's latest size matters.
+      last.ints = ints;
+    } else if (sameKind && ints[0] === PAGE_POINTER && ints[4] === 0 && last.ints[4] === 0) {
+      // A pointer that only moved: the program wants where it is now.
+      last.ints = ints;
+    } else if (events.length >= MAX_QUEUED_EVENTS && (ints[0] === PAGE_KEY || ints[0] === PAGE_POINTER)) {
+      return;
+    } else {
+      events.push({ ints: ints, code: code });
+    }
     if (page.wake) page.wake();
   }
 
@@ -86,13 +112,17 @@
     }
   };
 
-  // The canvas has as many pixels as the screen shows of it (device pixels),
-  // black where the picture does not reach.
+  // The canvas has as many pixels as the screen shows of it (device pixels)
+  // up to the limit, black where the picture does not reach.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = canvas.getBoundingClientRect();
-    const width = Math.max(1, Math.round(box.width * ratio));
-    const height = Math.max(1, Math.round(box.height * ratio));
+    const wanted = { w: box.width * ratio, h: box.height * ratio };
+    const limit = Math.min(1, MAX_CANVAS_SIDE / wanted.w, MAX_CANVAS_SIDE / wanted.h,
+      Math.sqrt(MAX_CANVAS_PIXELS / (wanted.w * wanted.h)));
+    const fit = limit < 1 ? Math.floor : Math.round;
+    const width = Math.max(1, fit(wanted.w * limit));
+    const height = Math.max(1, fit(wanted.h * limit));
     if (width === canvas.width && height === canvas.height) return;
     canvas.width = width;
     canvas.height = height;
@@ -338,6 +368,7 @@
 
   page.ended = function () {
     shown.ended = true;
+    page.events.length = 0;
     if (shown.soundState === 'on') shown.soundState = 'ended';
     if (audio) audio.close();
     audio = null;

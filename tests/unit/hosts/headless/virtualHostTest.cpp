@@ -11,7 +11,10 @@ namespace {
 // the machine is left attached to a host that outlives every test.
 class VirtualHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::powerOn(host, {}); }
+  void SetUp() override {
+    host.keepSpeakerEvents = true;
+    pc::powerOn(host, {});
+  }
   void TearDown() override {
     static VirtualHost parked;
     pc::powerOn(parked, {});

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +309,59 @@ TEST(Printable, EscapesControlAndNonAsciiBytesAndCutsLongWords) {
   EXPECT_EQ(printable("\x1B[2J\r\n\x7F\xC3\xA9"), "\\x1B[2J\\x0D\\x0A\\x7F\\xC3\\xA9");
   EXPECT_EQ(printable(std::string(100, 'a'), 10), std::string(10, 'a') + "...");
   EXPECT_EQ(printable(std::string("a\0b", 3)), "a\\x00b");
+}
+
+TEST_F(FilesTest, AStreamedFileReplacesTheOldOneOnlyOnceItIsWhole) {
+  const std::string path = put("speaker.log", "old");
+  // Far more than is buffered, in pieces of every size.
+  std::string expected;
+  for (int i = 0; expected.size() < 300000; ++i) expected += std::string(i % 97 + 1, 'a' + i % 26);
+  std::string error;
+  {
+    StreamedFile file;
+    ASSERT_TRUE(file.open(path, error)) << error;
+    for (size_t at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 % 70001)
+      file.write(expected.data() + at, std::min(piece, expected.size() - at));
+    EXPECT_EQ(contents(path), "old") << "while it is written";
+    EXPECT_EQ(entries(), 1) << "the new file has no name yet";
+    ASSERT_TRUE(file.finish(error)) << error;
+  }
+  EXPECT_EQ(contents(path), expected);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+
+  // A new name, and a file given up before it was finished.
+  const std::string fresh = (folder / "fresh.log").string();
+  {
+    StreamedFile file;
+    ASSERT_TRUE(file.open(fresh, error)) << error;
+    file.write("new", 3);
+    ASSERT_TRUE(file.finish(error)) << error;
+  }
+  EXPECT_EQ(contents(fresh), "new");
+  {
+    StreamedFile file;
+    ASSERT_TRUE(file.open(path, error)) << error;
+    file.write("lost", 4);
+  }
+  EXPECT_EQ(contents(path), expected);
+  EXPECT_EQ(entries(), 2) << "nothing but the two logs";
+}
+
+TEST_F(FilesTest, AStreamedFileThatCannotTakeItsNameLeavesNothing) {
+  fs::create_directories(folder / "taken");
+  const std::string taken = (folder / "taken").string();
+  std::string error;
+  StreamedFile file;
+  ASSERT_TRUE(file.open(taken, error)) << error;
+  file.write("x", 1);
+  EXPECT_FALSE(file.finish(error));
+  EXPECT_EQ(error, "cannot write " + taken + ": Is a directory");
+  EXPECT_TRUE(fs::is_directory(folder / "taken"));
+  EXPECT_EQ(entries(), 1) << "no temporary file left";
+
+  const std::string missing = (folder / "no" / "such.log").string();
+  EXPECT_FALSE(StreamedFile().open(missing, error));
+  EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
 }
 
 }  // namespace

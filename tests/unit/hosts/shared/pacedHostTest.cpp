@@ -1,11 +1,142 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "flow/programFlow.h"
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/realClock.h"
+#include "pc/host.h"
 #include "pc/machine.h"
+
+namespace hosts {
+namespace {
+
+// The real clock of these tests: it stands still while the machine computes
+// and moves only where the host waits or takes time to show a picture.
+int64_t fakeNanoseconds = 0;
+int64_t fakeClock() {
+  return fakeNanoseconds;
+}
+
+// Moves the real clock on to `clock` (never back).
+void advanceTo(int64_t clock) {
+  while (realClock() < clock)
+    fakeNanoseconds += std::max<int64_t>(1, (clock - realClock()) * 1000000000 / pc::CLOCK_HZ);
+}
+
+constexpr int64_t MS = CLOCKS_PER_MILLISECOND;
+constexpr int64_t FRAME = pc::CLOCK_HZ / 70;
+
+struct Press {
+  int64_t at;  // on the real clock
+  KeyCode key;
+};
+
+// A window on the fake clock: the player's keys arrive at their moments and
+// every picture shown is looked at.
+class FakeWindow : public PacedHost {
+ public:
+  void speaker(const pc::SpeakerEvent&) override {}
+
+  std::vector<Press> presses;
+  size_t pressed = 0;
+  int64_t presentCost = 0;  // how long showing a picture takes on this display
+  // Called with the real clock at every picture shown.
+  std::function<void(int64_t at)> looked;
+  int64_t stopAt = INT64_MAX;  // the machine is switched off at the first look after this
+  std::vector<int64_t> entered;
+
+ protected:
+  void pumpEvents() override {
+    while (pressed < presses.size() && presses[pressed].at <= realClock()) {
+      enterKey(presses[pressed].key.character, presses[pressed].key.scanCode);
+      entered.push_back(realClock());
+      ++pressed;
+    }
+    if (realClock() >= stopAt) throw pc::PowerOff{};
+  }
+  bool waitForWorld(int64_t until) override {
+    const bool arrives = pressed < presses.size() && presses[pressed].at <= until;
+    advanceTo(arrives ? presses[pressed].at : until);
+    return arrives;
+  }
+  void present() override {
+    if (looked) looked(realClock());
+    advanceTo(realClock() + presentCost);
+  }
+  Rect picturePlace() override { return {}; }
+  void hideHostPointer(bool) override {}
+};
+
+class PacedHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setRealClockSource(fakeClock); }
+  void TearDown() override {
+    pc::resetMachineState();
+    resetProgramState();
+    setRealClockSource(nullptr);
+    startRealClock(0);
+  }
+
+  // Runs the whole program in `window` until it is switched off.
+  static void run(FakeWindow& window) {
+    pc::powerOn(window, pc::MachineConfig{});
+    resetProgramState();
+    window.start();
+    try {
+      runProgram();
+    } catch (const pc::PowerOff&) {
+    }
+  }
+};
+
+bool screenShows(const char* text) {
+  static char screen[80 * 25 * 3 + 26];
+  pc::screenText(screen, sizeof screen);
+  return std::strstr(screen, text) != nullptr;
+}
+
+// The title menu twinkles its frame about nine times a second and waits for
+// keys between twinkles on the timer's ticks, 55 ms apart. A key that changes
+// the menu in the same frame as a twinkle already shown must still show at
+// the next frame, not at the next tick.
+TEST_F(PacedHostTest, AKeyOnTheMenuShowsWithinAFrameOfAnyMoment) {
+  for (const int64_t cost : {int64_t{0}, 3 * MS}) {
+    for (int64_t offset = 0; offset < 15 * MS; offset += MS) {
+      SCOPED_TRACE("a display taking " + std::to_string(cost / MS) + " ms, the key " +
+                   std::to_string(offset / MS) + " ms after a twinkle");
+      FakeWindow window;
+      window.presentCost = cost;
+      window.presses = {{500 * MS, {'e', 0x12}}};
+      int64_t shownAt = -1;
+      // The menu is up and twinkling after 2.5 s: the first picture from then
+      // on is a twinkle, and "+" (the board's size up) comes `offset` after it.
+      window.looked = [&window, &shownAt, offset](int64_t at) {
+        if (window.presses.size() == 1 && at >= 2500 * MS) {
+          window.presses.push_back({at + offset, {'+', 0x0D}});
+          return;
+        }
+        if (window.entered.size() == 2 && shownAt < 0 && screenShows("Size:9")) {
+          shownAt = at;
+          window.stopAt = at;
+        }
+      };
+      window.stopAt = 5000 * MS;
+      run(window);
+      ASSERT_EQ(window.entered.size(), 2u);
+      ASSERT_GE(shownAt, 0) << "the new size was never shown";
+      EXPECT_LE(shownAt - window.entered[1], FRAME + 2 * cost);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hosts
 
 namespace {
 

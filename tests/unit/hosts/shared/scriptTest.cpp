@@ -325,3 +325,28 @@ TEST(Script, MillisecondsPrintWithThreeDecimals) {
 
 }  // namespace
 }  // namespace hosts
+
+// A stream is read a line at a time; a refused line leaves the reader as it
+// was, so the next good line still reads against the ones before.
+TEST(ScriptReader, ReadsALineAtATimeAndARefusedLineChangesNothing) {
+  hosts::ScriptReader reader;
+  hosts::ScriptReader::LineKind kind;
+  hosts::Step step;
+  std::string message;
+  ASSERT_TRUE(reader.read("mouse on", kind, step, message));
+  EXPECT_EQ(kind, hosts::ScriptReader::LineKind::Header);
+  ASSERT_TRUE(reader.read("@1000 numlock off", kind, step, message));
+  EXPECT_EQ(kind, hosts::ScriptReader::LineKind::NumLock);
+  EXPECT_FALSE(reader.read("@900 key a", kind, step, message));
+  EXPECT_FALSE(reader.read("@2000 numlock on key", kind, step, message));
+  EXPECT_FALSE(reader.read("retrace on", kind, step, message));
+  EXPECT_EQ(reader.lastClock(), 1000);
+  ASSERT_TRUE(reader.read("@1000 key KP8", kind, step, message)) << message;
+  EXPECT_EQ(kind, hosts::ScriptReader::LineKind::Step);
+  EXPECT_EQ(step.line, 6);
+  ASSERT_EQ(step.keys.size(), 1u);
+  EXPECT_EQ(step.keys[0], (hosts::KeyCode{0, 0x48}));  // NumLock still off
+  ASSERT_TRUE(reader.read("@1000 end", kind, step, message));
+  EXPECT_TRUE(reader.ended());
+  EXPECT_FALSE(reader.read("@1000 end", kind, step, message));
+}

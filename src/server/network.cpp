@@ -1,0 +1,391 @@
+#include "server/network.h"
+
+#include <sys/resource.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "version.h"
+
+namespace server {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+// A connection whose unsent messages pass this has stopped reading: more
+// than a whole stream waiting.
+constexpr size_t MOST_QUEUED_BYTES = 16 << 20;
+constexpr auto HTTP_TIMEOUT = std::chrono::seconds(30);
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class Server;
+
+// One open connection in the server's count, for as long as it lives; the
+// count outlives the server, which may go before the last connection does.
+class CountedConnection {
+ public:
+  explicit CountedConnection(std::shared_ptr<size_t> count) : count_(std::move(count)) {
+    ++*count_;
+  }
+  ~CountedConnection() { --*count_; }
+  CountedConnection(const CountedConnection&) = delete;
+  CountedConnection& operator=(const CountedConnection&) = delete;
+
+ private:
+  std::shared_ptr<size_t> count_;
+};
+
+class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
+ public:
+  SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
+      : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
+  void start(http::request<http::string_body> request);
+  void send(std::string message);
+  void close(CloseCode code, std::string reason);
+
+ private:
+  void read();
+  void writeNext();
+  void gone();
+
+  websocket::stream<beast::tcp_stream> socket_;
+  Server& server_;
+  std::unique_ptr<CountedConnection> counted_;
+  ConnectionId id_ = 0;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> queue_;
+  size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool gone_ = false;
+  websocket::close_reason reason_;
+};
+
+class Server : public Transport {
+ public:
+  Server(net::io_context& io, const Options& options, const Limits& limits, const PageFolder& page)
+      : io_(io),
+        acceptor_(io),
+        timer_(io),
+        signals_(io, SIGINT, SIGTERM),
+        page_(page),
+        limits_(limits),
+        rooms_(limits, *this, std::cerr) {
+    for (const std::string& origin : options.origins) origins_.push_back(origin);
+  }
+
+  bool listen(const Options& options) {
+    boost::system::error_code error;
+    const tcp::endpoint endpoint(net::ip::make_address(options.address, error), options.port);
+    if (!error) acceptor_.open(endpoint.protocol(), error);
+    if (!error) acceptor_.set_option(net::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
+    if (error) {
+      std::cerr << "korvelan-server: cannot listen on " << options.address << ":" << options.port
+                << ": " << error.message() << "\n";
+      return false;
+    }
+    const tcp::endpoint bound = acceptor_.local_endpoint();
+    const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
+                                                     : bound.address().to_string();
+    std::cerr << "korvelan-server " KORVELAN_VERSION ": serving " << page_.root() << " at http://"
+              << host << ":" << bound.port() << "/" << std::endl;
+    accept();
+    tick();
+    signals_.async_wait([this](const boost::system::error_code&, int) {
+      std::cerr << "korvelan-server: stopping" << std::endl;
+      io_.stop();
+    });
+    return true;
+  }
+
+  void send(ConnectionId connection, std::string message) override {
+    if (auto socket = find(connection)) socket->send(std::move(message));
+  }
+  void close(ConnectionId connection, CloseCode code, std::string reason) override {
+    if (auto socket = find(connection)) socket->close(code, std::move(reason));
+  }
+
+  Rooms& rooms() { return rooms_; }
+  const Limits& limits() const { return limits_; }
+  const PageFolder& page() const { return page_; }
+  ConnectionId adopt(const std::shared_ptr<SessionSocket>& socket) {
+    const ConnectionId id = nextId_++;
+    sockets_[id] = socket;
+    return id;
+  }
+  void forget(ConnectionId id) { sockets_.erase(id); }
+  void setConnectionLimit(size_t limit) { connectionLimit_ = limit; }
+
+  // The origins that may open a session: those given, or the page's own.
+  bool originAllowed(const http::request<http::string_body>& request) const {
+    std::string origin;
+    if (!normalOrigin(std::string(request[http::field::origin]), origin)) return false;
+    if (!origins_.empty())
+      return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
+    std::string own;
+    const std::string host(request[http::field::host]);
+    return normalOrigin("http://" + host, own) &&
+           (origin == own || (normalOrigin("https://" + host, own) && origin == own));
+  }
+
+ private:
+  void accept();
+  void tick() {
+    timer_.expires_after(std::chrono::seconds(1));
+    timer_.async_wait([this](const boost::system::error_code& error) {
+      if (error) return;
+      rooms_.expire(nowMs());
+      tick();
+    });
+  }
+  std::shared_ptr<SessionSocket> find(ConnectionId id) {
+    const auto found = sockets_.find(id);
+    return found == sockets_.end() ? nullptr : found->second.lock();
+  }
+
+  net::io_context& io_;
+  tcp::acceptor acceptor_;
+  net::steady_timer timer_;
+  net::signal_set signals_;
+  const PageFolder& page_;
+  Limits limits_;
+  Rooms rooms_;
+  std::vector<std::string> origins_;
+  std::unordered_map<ConnectionId, std::weak_ptr<SessionSocket>> sockets_;
+  ConnectionId nextId_ = 1;
+  std::shared_ptr<size_t> connections_ = std::make_shared<size_t>(0);
+  size_t connectionLimit_ = 1024;
+};
+
+void SessionSocket::start(http::request<http::string_body> request) {
+  beast::get_lowest_layer(socket_).expires_never();
+  // Watchers send nothing for long stretches: the server pings them, and a
+  // peer that answers nothing for a minute is gone.
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(30);
+  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.keep_alive_pings = true;
+  socket_.set_option(timeouts);
+  socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+    response.set(http::field::server, "korvelan-server/" KORVELAN_VERSION);
+  }));
+  socket_.read_message_max(
+      std::max(server_.limits().messageBytes, server_.limits().lineMessageBytes));
+  socket_.text(true);
+  id_ = server_.adopt(shared_from_this());
+  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+    if (error) return self->gone();
+    self->server_.rooms().opened(self->id_, nowMs());
+    self->read();
+  });
+}
+
+void SessionSocket::read() {
+  socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, size_t) {
+    if (error) return self->gone();
+    std::string message = beast::buffers_to_string(self->buffer_.data());
+    self->buffer_.consume(self->buffer_.size());
+    if (!self->socket_.got_text()) {
+      self->server_.rooms().closed(self->id_, nowMs());
+      self->close(CloseCode::Policy, "text messages only");
+    } else if (!self->closing_) {
+      self->server_.rooms().received(self->id_, message, nowMs());
+    }
+    self->read();
+  });
+}
+
+void SessionSocket::send(std::string message) {
+  if (closing_ || gone_) return;
+  if (queuedBytes_ + message.size() > MOST_QUEUED_BYTES) {
+    // The rooms hear of it later: this is called from within them.
+    net::post(socket_.get_executor(),
+              [self = shared_from_this()] { self->server_.rooms().closed(self->id_, nowMs()); });
+    // What is being written stays until its write is done.
+    queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
+    return close(CloseCode::Policy, "not reading");
+  }
+  queuedBytes_ += message.size();
+  queue_.push_back(std::move(message));
+  if (!writing_) writeNext();
+}
+
+void SessionSocket::close(CloseCode code, std::string reason) {
+  if (closing_ || gone_) return;
+  closing_ = true;
+  // A close frame's reason holds 123 bytes at most.
+  if (reason.size() > 120) reason.resize(120);
+  reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+  if (!writing_) writeNext();
+}
+
+void SessionSocket::writeNext() {
+  if (gone_) return;
+  writing_ = true;
+  if (queue_.empty()) {
+    if (!closing_) {
+      writing_ = false;
+      return;
+    }
+    socket_.async_close(reason_,
+                        [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
+    return;
+  }
+  socket_.async_write(
+      net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code error, size_t) {
+        self->writing_ = false;
+        if (error) return self->gone();
+        self->queuedBytes_ -= std::min(self->queuedBytes_, self->queue_.front().size());
+        self->queue_.pop_front();
+        self->writeNext();
+      });
+}
+
+void SessionSocket::gone() {
+  if (gone_) return;
+  gone_ = true;
+  server_.rooms().closed(id_, nowMs());
+  server_.forget(id_);
+}
+
+// One HTTP connection: files, or the upgrade to a session.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
+      : stream_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
+  void read() {
+    parser_.emplace();
+    parser_->header_limit(8 * 1024);
+    parser_->body_limit(4 * 1024);
+    stream_.expires_after(HTTP_TIMEOUT);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, size_t) {
+                       if (error) return self->shut();
+                       self->handle(self->parser_->release());
+                     });
+  }
+
+ private:
+  void handle(http::request<http::string_body> request) {
+    if (websocket::is_upgrade(request)) {
+      if (request.target() != "/session") return respond(request, http::status::not_found, {});
+      if (!server_.originAllowed(request))
+        return respond(request, http::status::forbidden, "This origin may not open a session.\n");
+      std::make_shared<SessionSocket>(stream_.release_socket(), server_, std::move(counted_))
+          ->start(std::move(request));
+      return;
+    }
+    if (request.method() != http::verb::get && request.method() != http::verb::head)
+      return respond(request, http::status::method_not_allowed, "GET or HEAD only.\n");
+    PageFile file = server_.page().get(request.target());
+    if (file.status != 200)
+      return respond(request, static_cast<http::status>(file.status),
+                     file.status == 404 ? "Not found.\n" : "Bad request.\n");
+    http::response<http::string_body> response(http::status::ok, request.version());
+    response.set(http::field::content_type, file.contentType);
+    response.body() = std::move(file.body);
+    finish(request, std::move(response));
+  }
+
+  void respond(const http::request<http::string_body>& request, http::status status,
+               std::string text) {
+    http::response<http::string_body> response(status, request.version());
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.body() = std::move(text);
+    finish(request, std::move(response));
+  }
+
+  void finish(const http::request<http::string_body>& request,
+              http::response<http::string_body> response) {
+    response.set(http::field::server, "korvelan-server/" KORVELAN_VERSION);
+    response.set("X-Content-Type-Options", "nosniff");
+    // The page's service worker keeps its own copies; ask for a fresh look each time.
+    response.set(http::field::cache_control, "no-cache");
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    // HEAD: the length the body would have, and no body.
+    if (request.method() == http::verb::head) response.body().clear();
+    auto held = std::make_shared<http::response<http::string_body>>(std::move(response));
+    http::async_write(stream_, *held,
+                      [self = shared_from_this(), held](beast::error_code error, size_t) {
+                        if (error || !held->keep_alive()) return self->shut();
+                        self->read();
+                      });
+  }
+
+  void shut() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  beast::tcp_stream stream_;
+  Server& server_;
+  beast::flat_buffer buffer_;
+  std::unique_ptr<CountedConnection> counted_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+void Server::accept() {
+  acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+    if (error) {
+      // Out of descriptors, most likely: try again in a moment.
+      auto retry = std::make_shared<net::steady_timer>(io_, std::chrono::milliseconds(100));
+      retry->async_wait([this, retry](const boost::system::error_code&) { accept(); });
+      return;
+    }
+    if (*connections_ >= connectionLimit_) {
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      // Small messages, often several at once: each goes out as it is written.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpConnection>(std::move(socket), *this,
+                                       std::make_unique<CountedConnection>(connections_))
+          ->read();
+    }
+    accept();
+  });
+}
+
+}  // namespace
+
+int serve(const Options& options, const Limits& limits, const PageFolder& page) {
+  // Every participant is a descriptor: take all the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  net::io_context io(1);
+  Server server(io, options, limits, page);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 128)
+    server.setConnectionLimit(static_cast<size_t>(files.rlim_cur) - 64);
+  if (!server.listen(options)) return 1;
+  io.run();
+  return 0;
+}
+
+}  // namespace server

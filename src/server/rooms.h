@@ -1,0 +1,95 @@
+// The rooms of online sessions: who holds which seat, the stream each room's
+// host sends and every participant replays, and the limits every connection
+// is held to. Plain messages in and out; the network is someone else's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "hosts/shared/script.h"
+
+namespace server {
+
+using ConnectionId = uint64_t;
+
+struct Limits {
+  size_t maxRooms = 256;
+  size_t watchersPerRoom = 64;
+  // Every message but the host's stream lines: a guest's input, a greeting.
+  size_t messageBytes = 512;
+  // A stream line with its "line " in front. A check of the largest board
+  // runs to about 900 bytes, so the host's lines get more room.
+  size_t lineMessageBytes = 2048;
+  size_t streamBytes = 4 << 20;
+  int messagesPerSecond = 50;  // from each guest and watcher
+  int64_t idleMs = 10 * 60 * 1000;
+  int64_t greetingMs = 10 * 1000;
+};
+
+// WebSocket close codes, as the connection is told why it ends.
+enum class CloseCode : uint16_t { Normal = 1000, Policy = 1008, TooBig = 1009, TryLater = 1013 };
+
+// What the rooms ask of the connections. After close() the rooms forget the
+// connection; the transport's later closed() for it is ignored.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  virtual void send(ConnectionId connection, std::string message) = 0;
+  virtual void close(ConnectionId connection, CloseCode code, std::string reason) = 0;
+};
+
+class Rooms {
+ public:
+  // Room events go to `log`, a line each; never what anyone typed or sent.
+  Rooms(const Limits& limits, Transport& transport, std::ostream& log);
+  ~Rooms();
+
+  void opened(ConnectionId connection, int64_t nowMs);
+  void received(ConnectionId connection, std::string_view message, int64_t nowMs);
+  void closed(ConnectionId connection, int64_t nowMs);
+  // Ends rooms idle too long and connections that never said who they are.
+  void expire(int64_t nowMs);
+
+  size_t roomCount() const { return rooms_.size(); }
+  const Limits& limits() const { return limits_; }
+
+ private:
+  struct Room;
+  enum class Role { Greeting, Host, Guest, Watcher };
+  struct Connection {
+    Role role = Role::Greeting;
+    Room* room = nullptr;
+    int64_t openedMs = 0;
+    double allowance = 0;  // messages it may still send now
+    int64_t allowanceMs = 0;
+  };
+
+  void greet(ConnectionId id, Connection& connection, std::string_view message);
+  void fromHost(ConnectionId id, Room& room, std::string_view message);
+  void fromParticipant(ConnectionId id, Connection& connection, std::string_view message);
+  void openRoom(ConnectionId id, Connection& connection);
+  void resumeHost(ConnectionId id, Connection& connection, Room& room);
+  void joinRoom(ConnectionId id, Connection& connection, Room& room, bool playerLink,
+                std::string_view from, std::string_view seatToken);
+  void relay(Room& room, const std::string& message, ConnectionId except);
+  void refuse(ConnectionId id, CloseCode code, std::string reason);
+  void leave(ConnectionId id, Connection& connection, int64_t nowMs);
+  void endRoom(Room& room, std::string_view why);
+  void logRoom(const Room& room, std::string_view event);
+  Room* findRoom(std::string_view capability, std::string Room::*which);
+
+  Limits limits_;
+  Transport& transport_;
+  std::ostream& log_;
+  std::unordered_map<ConnectionId, Connection> connections_;
+  std::vector<std::unique_ptr<Room>> rooms_;
+  uint64_t nextSerial_ = 1;
+};
+
+}  // namespace server
