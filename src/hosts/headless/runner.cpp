@@ -93,49 +93,31 @@ bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& erro
 }
 
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs) {
-  host.powerOffAt = script.steps.empty() ? 0 : script.steps.back().clock;
-  for (const Step& step : script.steps) {
-    switch (step.kind) {
-      case StepKind::Keys:
-        host.at(step.clock, [&step] {
-          for (const KeyCode& key : step.keys) pc::pressKey(key.character, key.scanCode);
-        });
-        break;
-      case StepKind::Mouse:
-        host.at(step.clock, [&step] { pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons); });
-        break;
-      case StepKind::Shot:
-      case StepKind::Text:
-      case StepKind::Vram:
-        host.at(step.clock, [&step, &outputs] {
-          std::string error;
-          if (!dump(step.kind, outputs, step.file, error)) {
-            outputs.failure = "line " + std::to_string(step.line) + ": " + error;
-            throw pc::PowerOff{};
-          }
-        });
-        break;
-      case StepKind::State:
-        host.at(step.clock, [&outputs] {
-          const std::string line = hosts::stateLine() + "\n";
-          std::fputs(line.c_str(), outputs.stateOut);
-          std::fflush(outputs.stateOut);
-        });
-        break;
-      case StepKind::Check:
-        host.at(step.clock, [&step, &outputs] {
-          const std::string difference = hosts::stateDifference(step.file, hosts::stateLine());
-          if (difference.empty()) return;
-          outputs.failure = "line " + std::to_string(step.line) +
-                            ": the program took another course than recorded (" + difference + ")";
-          throw pc::PowerOff{};
-        });
-        break;
-      case StepKind::End:
-        // Always the last step: the power-off time above is its time.
-        break;
+  outputs.session = std::make_unique<hosts::Session>(host.agenda);
+  hosts::Session& session = *outputs.session;
+  session.output = [&outputs](const Step& step) {
+    if (step.kind == StepKind::State) {
+      const std::string line = hosts::stateLine() + "\n";
+      std::fputs(line.c_str(), outputs.stateOut);
+      std::fflush(outputs.stateOut);
+      return;
     }
-  }
+    std::string error;
+    if (!dump(step.kind, outputs, step.file, error)) {
+      outputs.failure = "line " + std::to_string(step.line) + ": " + error;
+      throw pc::PowerOff{};
+    }
+  };
+  session.checked = [&outputs](const Step&, const std::string& miss) {
+    if (miss.empty()) return;
+    outputs.failure = miss;
+    throw pc::PowerOff{};
+  };
+  // A host that writes files plays every step there is.
+  hosts::ScriptError unplayable;
+  session.play(script, unplayable);
+  // The run ends at `end`, which is always the last step, or else right after the last step.
+  host.powerOffAt = session.lastClock();
 }
 
 std::string speakerLogLine(const pc::SpeakerEvent& event) {

@@ -92,21 +92,17 @@ bool DesktopHost::waitForWorld(int64_t until) {
 }
 
 void DesktopHost::present() {
-  // A new mode has a new pointer range: the mouse stays where the window has it.
-  if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseWindowX_, mouseWindowY_);
   if (pc::frameChanged()) pc::renderFrame(frame);
   showFrame(frame, windowDirty_);
   windowDirty_ = false;
 }
 
-void DesktopHost::checked(const hosts::Step& step, const std::string& difference) {
-  if (difference.empty()) {
-    std::fprintf(stderr, "korvelan: %s: the replay reached the recorded state\n",
-                 replayName.c_str());
-  } else {
-    std::fprintf(stderr, "korvelan: %s: line %d: the program took another course (%s)\n",
-                 replayName.c_str(), step.line, difference.c_str());
-  }
+hosts::Rect DesktopHost::picturePlace() {
+  return windowPicture();
+}
+
+void DesktopHost::hideHostPointer(bool hidden) {
+  SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 bool DesktopHost::handle(const SDL_Event& event) {
@@ -129,7 +125,7 @@ bool DesktopHost::handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       buttons_ = event.motion.state & ~ignoredButtons_;
-      mouse(event.motion.x, event.motion.y);
+      pointerAt(event.motion.x, event.motion.y, pointerButtons(buttons_));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -144,15 +140,14 @@ bool DesktopHost::handle(const SDL_Event& event) {
         // pointer still goes to the picture's edge.
         ignoredButtons_ |= button;
       }
-      mouse(event.button.x, event.button.y);
+      pointerAt(event.button.x, event.button.y, pointerButtons(buttons_));
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the click.
       return false;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-        if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
-        pointerHidden_ = false;
+        pointerLeft();
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Alt may be let go in another window: the code typed so far is lost.
         altEntry_.forget();
@@ -301,23 +296,6 @@ void DesktopHost::text(const char* utf8) {
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
   for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
-}
-
-void DesktopHost::mouse(int x, int y) {
-  mouseSeen_ = true;
-  mouseWindowX_ = x;
-  mouseWindowY_ = y;
-  const hosts::Rect picture = windowPicture();
-  const bool inside = hosts::insidePicture(x, y, picture);
-  if (inside != pointerHidden_) {
-    SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
-    pointerHidden_ = inside;
-  }
-  mouseMode_ = pc::videoMode();
-  int16_t pointerX = 0;
-  int16_t pointerY = 0;
-  hosts::windowToPointer(x, y, picture, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
-  enterMouse(pointerX, pointerY, pointerButtons(buttons_));
 }
 
 }  // namespace desktop

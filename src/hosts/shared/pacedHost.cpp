@@ -1,9 +1,10 @@
 #include "hosts/shared/pacedHost.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "hosts/shared/mouseMap.h"
 #include "hosts/shared/realClock.h"
-#include "hosts/shared/stateLine.h"
 
 namespace hosts {
 
@@ -22,6 +23,17 @@ constexpr int64_t AHEAD_ALLOWED = 2 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
 
 }  // namespace
+
+PacedHost::PacedHost() {
+  session_.entered = [this](const Step& step) {
+    if (step.kind == StepKind::Mouse) keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
+    if (recorder == nullptr) return;
+    if (step.kind == StepKind::Mouse)
+      recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
+    for (const KeyCode& key : step.keys) recorder->key(pc::now(), key);
+  };
+  session_.checked = [this](const Step&, const std::string& miss) { checked(miss); };
+}
 
 void PacedHost::start() {
   startRealClock(pc::now());
@@ -67,45 +79,36 @@ void PacedHost::noteNumLock(bool on) {
 }
 
 bool PacedHost::replay(const Script& script, ScriptError& error) {
-  replayed_ = script;
-  for (const Step& step : replayed_.steps) {
-    switch (step.kind) {
-      case StepKind::Keys:
-        ++replayInputs_;
-        agenda_.at(step.clock, [this, &step] {
-          for (const KeyCode& key : step.keys) {
-            pc::pressKey(key.character, key.scanCode);
-            if (recorder != nullptr) recorder->key(pc::now(), key);
-          }
-          --replayInputs_;
-        });
-        break;
-      case StepKind::Mouse:
-        ++replayInputs_;
-        agenda_.at(step.clock, [this, &step] {
-          keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          if (recorder != nullptr)
-            recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
-          --replayInputs_;
-        });
-        break;
-      case StepKind::Check:
-        agenda_.at(step.clock,
-                   [this, &step] { checked(step, stateDifference(step.file, stateLine())); });
-        break;
-      case StepKind::End:
-        // The player takes over where the recording ends.
-        break;
-      default:
-        error = {step.line,
-                 "the window plays keys, mouse and checks; dumps need korvelan-headless"};
-        agenda_.clear();
-        replayInputs_ = 0;
-        return false;
-    }
+  return session_.play(script, error);
+}
+
+void PacedHost::checked(const std::string& miss) const {
+  const std::string name = replayName.empty() ? "" : replayName + ": ";
+  std::fprintf(stderr, "korvelan: %s%s\n", name.c_str(),
+               miss.empty() ? "the replay reached the recorded state" : miss.c_str());
+}
+
+void PacedHost::pointerAt(int x, int y, uint16_t buttons) {
+  pointerSeen_ = true;
+  pointerX_ = x;
+  pointerY_ = y;
+  pointerButtons_ = buttons;
+  const Rect picture = picturePlace();
+  const bool inside = insidePicture(x, y, picture);
+  if (inside != hostPointerHidden_) {
+    hideHostPointer(inside);
+    hostPointerHidden_ = inside;
   }
-  return true;
+  pointerMode_ = pc::videoMode();
+  int16_t pointerX = 0;
+  int16_t pointerY = 0;
+  windowToPointer(x, y, picture, pointerSpace(pointerMode_), pointerX, pointerY);
+  enterMouse(pointerX, pointerY, buttons);
+}
+
+void PacedHost::pointerLeft() {
+  if (hostPointerHidden_) hideHostPointer(false);
+  hostPointerHidden_ = false;
 }
 
 void PacedHost::pumpIfDue(int64_t real) {
@@ -138,6 +141,9 @@ void PacedHost::presentIfDue(bool waiting, int64_t frame) {
   const int64_t start = realClock();
   if (start < nextPresent_) return;
   presentedFrame_ = frame;
+  // A new mode has a new pointer range: the pointer stays where the world has it.
+  if (pointerSeen_ && pc::videoMode() != pointerMode_)
+    pointerAt(pointerX_, pointerY_, pointerButtons_);
   present();
   const int64_t end = realClock();
   nextPresent_ = end + (end - start);

@@ -15,7 +15,9 @@
 #include <string>
 
 #include "hosts/shared/agenda.h"
+#include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/script.h"
+#include "hosts/shared/session.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "pc/host.h"
 
@@ -23,6 +25,10 @@ namespace hosts {
 
 class PacedHost : public pc::Host {
  public:
+  PacedHost();
+  PacedHost(const PacedHost&) = delete;
+  PacedHost& operator=(const PacedHost&) = delete;
+
   void request(int64_t clocks) override;
   void idle(int64_t clock) override;
 
@@ -37,8 +43,12 @@ class PacedHost : public pc::Host {
 
   // Plays the keys, mouse changes and checks of a recording at their times;
   // false with the line and reason in `error` for a line a window cannot play.
+  // Each check's outcome goes to standard error.
   bool replay(const Script& script, ScriptError& error);
-  bool replaying() const { return replayInputs_ > 0; }
+  bool replaying() const { return session_.inputsLeft() > 0; }
+  // The recording's name, in its printable form, for the checks' messages to
+  // begin with; empty leaves it out.
+  std::string replayName;
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -54,8 +64,19 @@ class PacedHost : public pc::Host {
   virtual void present() = 0;
   // True when the host's picture must be drawn again though the frame is unchanged.
   virtual bool pictureWanted() { return false; }
-  // A replay's check: `difference` is empty when the state was as recorded.
-  virtual void checked(const Step& step, const std::string& difference) = 0;
+
+  // The world's pointer at (x, y) on the host's surface, with the mouse
+  // driver's button bits: it enters as the video mode's pointer position,
+  // held to the picture's edge where it lies beside the picture, and enters
+  // again when a new mode brings a new pointer range.
+  void pointerAt(int x, int y, uint16_t buttons);
+  // The pointer has left the host's surface, where the host's own pointer shows.
+  void pointerLeft();
+  // Where the picture lies on the host's surface, in the pointer's units.
+  virtual Rect picturePlace() = 0;
+  // Over the picture the machine draws its own pointer and the host's is
+  // hidden; beside it the host's shows.
+  virtual void hideHostPointer(bool hidden) = 0;
 
  private:
   void pumpIfDue(int64_t real);
@@ -70,19 +91,26 @@ class PacedHost : public pc::Host {
   // out; INT64_MAX when nothing waits to be shown.
   int64_t nextPictureDue();
   void waitFor(int64_t clock);
+  // Says how a replay's check went.
+  void checked(const std::string& miss) const;
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
 
   Agenda agenda_;
-  Script replayed_;
-  int replayInputs_ = 0;
+  Session session_{agenda_};
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited
   int64_t nextPresent_ = 0;   // real clock before which no picture goes out
-  int64_t arrival_ = -1;      // while a wait takes what arrived: the machine time it arrived at
-  bool entered_ = false;      // input entered since the wait took what arrived
+  bool pointerSeen_ = false;
+  int pointerX_ = 0;  // the world's pointer as last given, on the host's surface
+  int pointerY_ = 0;
+  uint16_t pointerButtons_ = 0;
+  pc::VideoMode pointerMode_ = pc::TEXT_MODE;  // the mode whose pointer range it entered in
+  bool hostPointerHidden_ = false;
+  int64_t arrival_ = -1;  // while a wait takes what arrived: the machine time it arrived at
+  bool entered_ = false;  // input entered since the wait took what arrived
   bool mouseEntered_ = false;
   int16_t mouseX_ = 0;  // the mouse as it last entered the machine
   int16_t mouseY_ = 0;

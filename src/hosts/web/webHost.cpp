@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "hosts/shared/mouseMap.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/realClock.h"
@@ -80,8 +78,6 @@ bool WebHost::waitForWorld(int64_t until) {
 }
 
 void WebHost::present() {
-  // A new mode has a new pointer range: the mouse stays where the canvas has it.
-  if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseCanvasX_, mouseCanvasY_);
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;
@@ -119,13 +115,12 @@ void WebHost::present() {
                        area.y, area.w, area.h);
 }
 
-void WebHost::checked(const hosts::Step& step, const std::string& difference) {
-  if (difference.empty()) {
-    std::printf("korvelan: the replay reached the recorded state\n");
-  } else {
-    std::printf("korvelan: line %d: the program took another course (%s)\n", step.line,
-                difference.c_str());
-  }
+hosts::Rect WebHost::picturePlace() {
+  return hosts::pictureRect(canvasWidth_, canvasHeight_);
+}
+
+void WebHost::hideHostPointer(bool hidden) {
+  korvelan_hidePointer(hidden ? 1 : 0);
 }
 
 bool WebHost::handle(const int* event, const char* code) {
@@ -137,8 +132,7 @@ bool WebHost::handle(const int* event, const char* code) {
       keyUp(event, code);
       break;
     case PAGE_POINTER:
-      buttons_ = static_cast<uint16_t>(event[3] & 7);
-      mouse(event[1], event[2]);
+      pointerAt(event[1], event[2], static_cast<uint16_t>(event[3] & 7));
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the tap.
       return event[4] == 0;
@@ -207,23 +201,6 @@ void WebHost::keyUp(const int* event, const char* code) {
   if (std::strcmp(code, "AltLeft") != 0 && std::strcmp(code, "AltRight") != 0) return;
   const hosts::KeyOutcome entered = altEntry_.altReleased();
   if (entered.toMachine) enterKey(entered.character, entered.scanCode);
-}
-
-void WebHost::mouse(int x, int y) {
-  mouseSeen_ = true;
-  mouseCanvasX_ = x;
-  mouseCanvasY_ = y;
-  const hosts::Rect area = hosts::pictureRect(canvasWidth_, canvasHeight_);
-  const bool inside = hosts::insidePicture(x, y, area);
-  if (inside != pointerHidden_) {
-    korvelan_hidePointer(inside ? 1 : 0);
-    pointerHidden_ = inside;
-  }
-  mouseMode_ = pc::videoMode();
-  int16_t pointerX = 0;
-  int16_t pointerY = 0;
-  hosts::windowToPointer(x, y, area, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
-  enterMouse(pointerX, pointerY, buttons_);
 }
 
 void WebHost::readScreenText() {

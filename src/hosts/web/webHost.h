@@ -24,26 +24,20 @@ class WebHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return canvasDirty_; }
-  void checked(const hosts::Step& step, const std::string& difference) override;
+  hosts::Rect picturePlace() override;
+  void hideHostPointer(bool hidden) override;
 
  private:
   // False when the events after this one must wait for the program.
   bool handle(const int* event, const char* code);
   void keyDown(const int* event, const char* code);
   void keyUp(const int* event, const char* code);
-  void mouse(int x, int y);
   void readScreenText();
   void saveRecording();
 
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   bool canvasDirty_ = false;
-  bool mouseSeen_ = false;
-  int mouseCanvasX_ = 0;
-  int mouseCanvasY_ = 0;
-  pc::VideoMode mouseMode_ = pc::TEXT_MODE;  // the mode the last position was mapped in
-  bool pointerHidden_ = false;
-  uint16_t buttons_ = 0;
   bool textPending_ = false;
   int64_t nextTextRead_ = 0;
   hosts::AltEntry altEntry_;
