@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint8_t SPACE = 0x20;
 constexpr char UNREADABLE[] = "\xE2\x96\x91";  // U+2591 light shade: a cell that is no glyph
+static_assert(sizeof UNREADABLE - 1 <= MAX_CELL_TEXT_BYTES);
 constexpr int MAX_CELL_HEIGHT = 14;
 
 // The lit pixels (any colour but 0) of one graphics character cell.
@@ -58,7 +59,7 @@ int screenText(char* out, int capacity) {
     if (row > 0 && !append(out, capacity, used, "\n", 1)) break;
     bool full = false;
     for (int column = 0; column < TEXT_COLUMNS && !full; ++column) {
-      char bytes[3];
+      char bytes[MAX_CELL_TEXT_BYTES];
       int length;
       int code;
       if (mode == TEXT_MODE) {

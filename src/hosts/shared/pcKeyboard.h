@@ -136,6 +136,7 @@ int textToCodePage437(const char* utf8, uint8_t* out, int capacity);
 // character or a sequence cut short.
 constexpr char32_t BROKEN_UTF8 = 0xFFFFFFFF;
 char32_t nextCodePoint(const char*& text);
+
 // One typed character as code page 437 (the glyphs of the low codes too: ☺ is
 // 01h, § 15h), or -1 when the PC cannot show it or it is a control character.
 int codePage437Of(char32_t codePoint);
