@@ -43,6 +43,10 @@ mergeInto(LibraryManager.library, {
     Module.page.showText(UTF8ToString(utf8));
   },
 
+  korvelan_announce: function (utf8) {
+    Module.page.announce(UTF8ToString(utf8));
+  },
+
   korvelan_copyText: function () {
     Module.page.copyText();
   },

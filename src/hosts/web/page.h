@@ -19,6 +19,8 @@ enum PageEvent : int {
   PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
+  PAGE_READ_BOARD = 6,      // the player asked to hear the whole board
+  PAGE_TEXT = 7,            // [1] a character typed in the page's text field
 };
 
 // Modifier bits of a key event.
@@ -42,6 +44,8 @@ void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int 
 void korvelan_hidePointer(int hidden);
 // The screen's text has changed to `utf8`.
 void korvelan_showText(const char* utf8);
+// Something for a screen reader to say, once.
+void korvelan_announce(const char* utf8);
 // The screen's text onto the clipboard.
 void korvelan_copyText();
 // Sound off, or on again.
