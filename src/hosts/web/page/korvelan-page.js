@@ -541,7 +541,10 @@
     title.textContent = 'KORVELAN cannot start: ' + file + ' did not load.';
     const reason = document.createElement('p');
     reason.textContent = why.charAt(0).toUpperCase() + why.slice(1) + '.';
-    box.replaceChildren(title, reason);
+    const mend = document.createElement('p');
+    mend.textContent = 'The page needs its files side by side on the server: index.html, ' +
+      'korvelan-page.js, korvelan.js and korvelan.wasm.';
+    box.replaceChildren(title, reason, mend);
     box.classList.add('shown');
     canvas.hidden = true;
     say('');
