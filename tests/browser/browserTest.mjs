@@ -577,6 +577,114 @@ test('the page in headless Chromium', async (t) => {
       await keys.close();
     });
 
+    await t.test('a phone: the picture as wide as the screen, the sound button, every strip key, the order form typed', async () => {
+      // The browser's own autoplay rule: sound waits for the player.
+      const strict = await chromium.launch({ executablePath: '/usr/bin/chromium',
+        args: CHROMIUM_FLAGS.filter((flag) => !/autoplay/.test(flag)) });
+      try {
+        const phone = await strict.newContext({ viewport: { width: 390, height: 844 },
+          deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+        const visit = await phone.newPage();
+        visit.on('pageerror', (error) => errors.push(error.message));
+        await visit.goto(url);
+        await firstFrame(visit);
+        const layout = await visit.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { id: element.id || element.textContent, w: r.width, h: r.height, top: r.top, bottom: r.bottom };
+          };
+          return {
+            viewport: document.querySelector('meta[name=viewport]').content,
+            canvas: box(document.getElementById('screen')),
+            status: box(document.getElementById('status')),
+            targets: [...document.querySelectorAll('#side button, #side input, #side summary')].map(box),
+          };
+        });
+        assert.doesNotMatch(layout.viewport, /user-scalable=no|maximum-scale/, 'zoom is allowed');
+        assert.equal(layout.canvas.w, 390, 'the picture is as wide as the screen');
+        assert.ok(layout.canvas.h >= 390 * 3 / 4 - 1, 'and as tall as its width allows');
+        assert.ok(layout.status.w > 300 && layout.status.bottom <= 844 && layout.status.top >= layout.canvas.bottom,
+          'the status line is visible below the picture: ' + JSON.stringify(layout.status));
+        for (const target of layout.targets) {
+          assert.ok(target.w >= 44 && target.h >= 44, `a target of 44 px at least: ${JSON.stringify(target)}`);
+        }
+
+        // The sound button starts the sound before any key; volume and mute are kept.
+        assert.equal(await visit.textContent('#sound'), 'Start sound');
+        await visit.tap('#sound');
+        await visit.waitForFunction(() => window.korvelan.soundState === 'on', null, { timeout: 5000 });
+        assert.equal(await visit.textContent('#sound'), 'Sound on');
+        assert.equal(await visit.getAttribute('#sound', 'aria-pressed'), 'true');
+        await visit.evaluate(() => {
+          const slider = document.getElementById('volume');
+          slider.value = '40';
+          slider.dispatchEvent(new Event('input'));
+        });
+        await visit.tap('#sound');
+        assert.equal(await visit.textContent('#sound'), 'Sound off');
+        await visit.reload();
+        await firstFrame(visit);
+        assert.equal(await visit.inputValue('#volume'), '40', 'the volume is remembered');
+
+        // Every key of the strip reaches the program: each tap is one key it takes.
+        let taps = 0;
+        const tap = async (selector, pause = 150) => {
+          await visit.tap(selector);
+          taps++;
+          await sleep(pause);
+        };
+        const strip = (code) => `#keys button[data-code="${code}"]:not([data-shift])`;
+        await tap(strip('KeyE'));
+        assert.equal(await visit.textContent('#sound'), 'Sound off', 'the mute is remembered');
+        await waitForAnnouncement(visit, /Hit SPACE to play/);
+        for (const code of ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'NumpadAdd', 'F7', 'F8', 'F9']) await tap(strip(code));
+        for (const said of [/^pattern 1$/, /^rule 1, capture, at 4$/, /^rule 2, claim, at 4$/,
+          /^rule 3, self-flip, at 5$/, /^edge value 4$/, /^corner value 1$/, /^board 9 by 9$/]) {
+          await waitForAnnouncement(visit, said);
+        }
+        await tap(strip('NumpadSubtract'));
+        await waitForAnnouncement(visit, /^board 8 by 8$/);
+        let from = (await announced(visit)).length;
+        await tap(strip('F10'));
+        await waitForAnnouncement(visit, /Hit SPACE to Continue/, from);
+        const text = () => visit.evaluate(() => window.korvelan.text);
+        for (let page = 0; page < 5 && !/Hit SPACE to play/.test(await text()); ++page) await tap(strip('Space'), 1500);
+        from = (await announced(visit)).length;
+        await tap(strip('Space'));
+        await waitForAnnouncement(visit, /^The board, 8 by 8/, from);
+        for (const code of ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown']) await tap(strip(code), 300);
+        for (const digit of ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0']) await tap(strip('Digit' + digit), 300);
+        await tap(strip('Enter'));
+        for (const code of ['F4', 'F5', 'F9', 'F9']) await tap(strip(code), 300);
+        for (const said of [/^play level 1$/, /^two players$/, /^cursor off$/, /^cursor on$/]) {
+          await waitForAnnouncement(visit, said, from);
+        }
+        await tap(strip('F2'));
+        await waitForAnnouncement(visit, /^The computer plays White/, from);
+        await tap(strip('F3'), 1000);
+        await waitForAnnouncement(visit, /^demonstration$/, from);
+        await tap(strip('Escape'), 1000);
+        await tap(strip('Escape'), 1500);
+        await tap(strip('Space'), 1500);
+        await tap(strip('Space'), 1500);
+        await visit.waitForFunction(() => /ORDER FORM/.test(window.korvelan.text), null, { timeout: 10000 });
+        // The phone's own keyboard types into the text field.
+        await visit.tap('#typing');
+        await visit.keyboard.insertText('Ann');
+        await tap(strip('Backspace'), 600);
+        await visit.waitForFunction(() => /^An\s*$/m.test(window.korvelan.text), null, { timeout: 5000 });
+        await tap('#keys button[data-shift]', 1500);
+        await visit.waitForFunction(() => /More fine programs/.test(window.korvelan.text), null, { timeout: 5000 });
+        const recording = await savedRecording(visit, path.join(work, 'phone.script'));
+        const keys = recording.split('\n').filter((line) => /^@\d+ key /.test(line))
+          .reduce((n, line) => n + line.split(' ').length - 2, 0);
+        assert.equal(keys, taps + 'Ann'.length, recording);
+        await phone.close();
+      } finally {
+        await strict.close();
+      }
+    });
+
     await t.test('once loaded, the page starts again without the server', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       server.kill();
