@@ -685,6 +685,37 @@ test('the page in headless Chromium', async (t) => {
       }
     });
 
+    await t.test('instant clicks: press and release in one event turn, every one counted', async () => {
+      const clicks = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const visit = await clicks.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA/);
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      // D4 and E4 hold stones at the start: a click there only moves the
+      // cursor, which is said each time.
+      const squares = [await pagePoint(visit, 176, 140, 350), await pagePoint(visit, 224, 140, 350)];
+      const from = (await announced(visit)).length;
+      for (let i = 0; i < 200; ++i) {
+        await visit.evaluate(({ x, y }) => {
+          const canvas = document.getElementById('screen');
+          const at = { clientX: x, clientY: y, pointerId: 1, pointerType: 'mouse', isPrimary: true, bubbles: true };
+          canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, button: 0, buttons: 1 }));
+          canvas.dispatchEvent(new PointerEvent('pointerup', { ...at, button: 0, buttons: 0 }));
+        }, squares[i % 2]);
+        await sleep(60);
+      }
+      await sleep(500);
+      const said = await announced(visit, from);
+      const expected = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? 'D4, White' : 'E4, Black'));
+      assert.deepEqual(said, expected);
+      await clicks.close();
+    });
+
     await t.test('once loaded, the page starts again without the server', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       server.kill();
