@@ -716,6 +716,43 @@ test('the page in headless Chromium', async (t) => {
       await clicks.close();
     });
 
+    await t.test('a reload mid-game offers the game again and resumes it where it was', async () => {
+      const kept = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const visit = await kept.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA/);
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      for (const key of ['ArrowUp', 'ArrowUp', 'Enter']) await visit.keyboard.press(key);
+      await waitForAnnouncement(visit, /^The computer plays Black/);
+      await visit.keyboard.press('ArrowLeft');
+      await sleep(300);
+      const readBoard = async () => {
+        const from = (await announced(visit)).length;
+        await visit.keyboard.press('Alt+Shift+B');
+        await waitForAnnouncement(visit, /row by row/, from);
+        return (await announced(visit, from)).find((line) => /row by row/.test(line));
+      };
+      const before = await readBoard();
+      await sleep(2500);  // the page keeps the session every two seconds
+      await visit.reload();
+      await visit.waitForSelector('#resume.shown');
+      assert.equal(await visit.evaluate(() => document.activeElement.id), 'resumeYes');
+      await visit.keyboard.press('Enter');
+      await visit.waitForFunction(() => window.korvelan.resumed, null, { timeout: 20000 });
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      assert.equal(await readBoard(), before, 'the same game, the cursor where it was');
+      // The game goes on from there.
+      const from = (await announced(visit)).length;
+      await visit.keyboard.press('ArrowRight');
+      await waitForAnnouncement(visit, /^[A-H][1-8], /, from);
+      await kept.close();
+    });
+
     await t.test('once loaded, the page starts again without the server', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       server.kill();
@@ -723,6 +760,8 @@ test('the page in headless Chromium', async (t) => {
       await new Promise((resolve) => server.on('exit', resolve));
       const offline = await context.newPage();
       await offline.goto(url);
+      // The game played above is kept and offered: this time the player starts afresh.
+      await offline.click('#resumeNo');
       await firstFrame(offline);
       await sleep(1200);
       await check(offline, 'notice-offline', path.join(ega, 'notice'));

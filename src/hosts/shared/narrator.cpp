@@ -149,6 +149,12 @@ std::vector<std::string> Narrator::take() {
   return said;
 }
 
+void Narrator::startAfresh() {
+  screen_ = Screen::none;
+  saidScreen_ = Screen::none;
+  said_.clear();
+}
+
 void Narrator::screenRead(const std::string& text) {
   const std::vector<std::string> lines = spokenLines(text);
   Screen screen = Screen::none;

@@ -27,6 +27,8 @@ class Narrator {
   void sayBoard();
   // What is to be said since the last call, in order; empties the list.
   std::vector<std::string> take();
+  // Says the screen afresh at the next reading, as if it had just appeared.
+  void startAfresh();
 
  private:
   enum class Screen { none, text, menu, board };

@@ -27,6 +27,8 @@ constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
 constexpr int64_t MOUSE_HOLD = 100 * CLOCKS_PER_MILLISECOND;
 // Button changes held at most; beyond them the last one is replaced.
 constexpr size_t MOUSE_CHANGES_HELD = 16;
+// A hurried replay lets the world in this often, in real time.
+constexpr int64_t BREATH_INTERVAL = 30 * CLOCKS_PER_MILLISECOND;
 
 }  // namespace
 
@@ -213,9 +215,28 @@ void PacedHost::waitFor(int64_t clock) {
   nextPump_ = realClock() + PUMP_INTERVAL;
 }
 
+bool PacedHost::hurried() {
+  if (!hurry) return false;
+  if (replaying()) {
+    const int64_t real = realClock();
+    if (real >= nextPump_) {
+      breathe();
+      nextPump_ = realClock() + BREATH_INTERVAL;
+    }
+    return true;
+  }
+  hurry = false;
+  startRealClock(pc::now());
+  nextPump_ = pc::now();
+  presentedFrame_ = -1;
+  caughtUp();
+  return false;
+}
+
 void PacedHost::request(int64_t clocks) {
   pc::setNow(pc::now() + clocks);
   agenda_.runDue(pc::now());
+  if (hurried()) return;
   letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
@@ -228,6 +249,12 @@ void PacedHost::request(int64_t clocks) {
 }
 
 void PacedHost::idle(int64_t clock) {
+  if (hurried()) {
+    const int64_t target = std::min(clock, agenda_.next());
+    if (target > pc::now()) pc::setNow(target);
+    agenda_.runDue(pc::now());
+    return;
+  }
   // The program has done what this moment asked of it.
   presentIfDue(true);
   if (letHeldMouseIn()) return;

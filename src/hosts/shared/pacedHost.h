@@ -53,6 +53,10 @@ class PacedHost : public pc::Host {
   // The recording's name, in its printable form, for the checks' messages to
   // begin with; empty leaves it out.
   std::string replayName;
+  // The replay runs as fast as the machine can, with no picture and no sound,
+  // until its last input; then the real clock takes up from there.
+  bool hurry = false;
+  bool hurrying() const { return hurry && replaying(); }
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -81,6 +85,10 @@ class PacedHost : public pc::Host {
   // Over the picture the machine draws its own pointer and the host's is
   // hidden; beside it the host's shows.
   virtual void hideHostPointer(bool hidden) = 0;
+  // While hurrying: a moment for the world (the host stays responsive).
+  virtual void breathe() {}
+  // A hurried replay has caught up: the machine runs at real speed again.
+  virtual void caughtUp() {}
 
  private:
   void pumpIfDue(int64_t real);
@@ -100,6 +108,8 @@ class PacedHost : public pc::Host {
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
+  // Runs a hurried replay on; false once it has caught up.
+  bool hurried();
   struct MouseState {
     int16_t x;
     int16_t y;

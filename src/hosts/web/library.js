@@ -35,6 +35,10 @@ mergeInto(LibraryManager.library, {
     Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
   },
 
+  korvelan_pictureWaiting: function () {
+    return Module.page.pictureWaiting() ? 1 : 0;
+  },
+
   korvelan_hidePointer: function (hidden) {
     Module.page.hidePointer(hidden !== 0);
   },
@@ -69,5 +73,9 @@ mergeInto(LibraryManager.library, {
 
   korvelan_ended: function () {
     Module.page.ended();
+  },
+
+  korvelan_caughtUp: function () {
+    Module.page.caughtUp();
   },
 });

@@ -41,6 +41,8 @@ int korvelan_wait(int milliseconds);
 // (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
 void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
                           int ah);
+// 1 while the last picture handed over has not reached the screen yet.
+int korvelan_pictureWaiting();
 void korvelan_hidePointer(int hidden);
 // The screen's text has changed to `utf8`.
 void korvelan_showText(const char* utf8);
@@ -58,4 +60,6 @@ void korvelan_recordingSaved(const char* path, const char* error);
 void korvelan_started();
 // The program has ended.
 void korvelan_ended();
+// The session left last time has been played again up to where it was.
+void korvelan_caughtUp();
 }

@@ -69,7 +69,21 @@ WebHost::WebHost() {
 }
 
 void WebHost::speaker(const pc::SpeakerEvent& event) {
-  sendSpeakerEvent(event);
+  // A hurried replay is silent: its tones would all sound at once.
+  if (!hurrying()) sendSpeakerEvent(event);
+}
+
+void WebHost::breathe() {
+  korvelan_wait(0);
+  pumpEvents();
+}
+
+void WebHost::caughtUp() {
+  narrator.startAfresh();
+  canvasDirty_ = true;
+  textPending_ = true;
+  nextTextRead_ = 0;
+  korvelan_caughtUp();
 }
 
 void WebHost::pumpEvents() {
@@ -101,6 +115,10 @@ bool WebHost::waitForWorld(int64_t until) {
 void WebHost::present() {
   narrator.frameShown();
   announce();
+  // The picture before has not reached the screen yet: it stays for one of
+  // the browser's frames, so that a mark drawn and blinked away at once is
+  // still seen.
+  if (korvelan_pictureWaiting() != 0) return;
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;
@@ -250,7 +268,10 @@ void WebHost::readScreenText() {
 }
 
 void WebHost::announce() {
-  for (const std::string& sentence : narrator.take()) korvelan_announce(sentence.c_str());
+  // What a hurried replay goes through is not news.
+  const std::vector<std::string> said = narrator.take();
+  if (hurrying()) return;
+  for (const std::string& sentence : said) korvelan_announce(sentence.c_str());
 }
 
 // A character from the page's text field goes in as the US keyboard's key

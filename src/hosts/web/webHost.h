@@ -27,6 +27,8 @@ class WebHost : public hosts::PacedHost {
   bool pictureWanted() override { return canvasDirty_; }
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
+  void breathe() override;
+  void caughtUp() override;
 
  private:
   // False when the events after this one must wait for the program.

@@ -120,6 +120,8 @@
     if (shown.firstFrameAt === 0) shown.firstFrameAt = performance.now();
   }
 
+  page.pictureWaiting = () => frameRequested && dirty !== null;
+
   page.showPicture = function (rows, x, y, w, h, ax, ay, aw, ah) {
     if (!picture || picture.w !== w || picture.h !== h || picture.x !== x || picture.y !== y) dirty = null;
     picture = { rows: rows, x: x, y: y, w: w, h: h };
@@ -523,6 +525,7 @@
   page.ended = function () {
     shown.ended = true;
     page.events.length = 0;
+    forgetSession();
     if (shown.soundState === 'on') shown.soundState = 'ended';
     if (audio) audio.close();
     audio = null;
@@ -629,8 +632,99 @@
     });
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
+  // The session is kept in the browser as it is played (its recording), so
+  // that a reload, a crash or a closed tab loses nothing: the next visit
+  // offers to play it again up to where it was and go on from there.
+  const SESSION_PATH = '/korvelan-session.script.part';
+  const RESUMED_PATH = '/korvelan-resume.script';
+  const KEEP_INTERVAL = 2000;
+  let keptLength = 0;
+
+  function sessionStore(mode, work) {
+    return new Promise((resolve, reject) => {
+      if (!window.indexedDB) {
+        reject(new Error('no storage'));
+        return;
+      }
+      const opening = indexedDB.open('korvelan', 1);
+      opening.onupgradeneeded = () => opening.result.createObjectStore('sessions');
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const db = opening.result;
+        const transaction = db.transaction('sessions', mode);
+        const request = work(transaction.objectStore('sessions'));
+        transaction.oncomplete = () => {
+          db.close();
+          resolve(request.result);
+        };
+        transaction.onerror = () => {
+          db.close();
+          reject(transaction.error);
+        };
+      };
+    });
+  }
+
+  function keepSession() {
+    if (shown.ended || !programStarted || !window.FS) return;
+    let text;
+    try {
+      text = new TextDecoder().decode(FS.readFile(SESSION_PATH));
+    } catch (error) {
+      return;  // saved or ended: nothing more to keep
+    }
+    if (text.length === keptLength) return;
+    keptLength = text.length;
+    sessionStore('readwrite', (store) => store.put(text, 'current')).catch(() => {});
+  }
+
+  function forgetSession() {
+    keptLength = 0;
+    sessionStore('readwrite', (store) => store.delete('current')).catch(() => {});
+  }
+
+  setInterval(keepSession, KEEP_INTERVAL);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepSession();
+  });
+  window.addEventListener('pagehide', keepSession);
+
+  page.caughtUp = function () {
+    shown.resumed = true;
+    say('Your game is back where you left it.');
+    page.announce('Your game is back where you left it.');
+  };
+
+  // A kept session with something played in it is offered; the program waits
+  // for the answer.
+  function offerSession(text) {
+    const dialog = document.getElementById('resume');
+    dialog.classList.add('shown');
+    const yes = document.getElementById('resumeYes');
+    yes.focus();
+    const answer = (resume) => {
+      dialog.classList.remove('shown');
+      if (resume) {
+        say('Playing your game again up to where you left it...');
+        window.Module.preRun = [() => FS.writeFile(RESUMED_PATH, text)];
+      } else {
+        forgetSession();
+      }
+      loadProgram();
+      canvas.focus();
+    };
+    yes.addEventListener('click', () => answer(true), { once: true });
+    document.getElementById('resumeNo').addEventListener('click', () => answer(false), { once: true });
+  }
+
   makeSound();
   if (audio) audio.resume().then(soundRuns, () => {});
-  loadProgram();
   canvas.focus();
+  sessionStore('readonly', (store) => store.get('current')).then((text) => {
+    if (typeof text === 'string' && /^@\d+ (key|mouse) /m.test(text)) {
+      offerSession(text);
+    } else {
+      loadProgram();
+    }
+  }, loadProgram);
 })();
