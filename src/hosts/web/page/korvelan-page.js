@@ -285,36 +285,98 @@
   // The sound is made ready with the page; it plays once the browser lets
   // it run, at once where the browser allows that, or else on the first key
   // or click.
+  // One block of the program's samples, for the moment `playbackTime` of
+  // the audio clock.
+  function soundBlock(out, playbackTime) {
+    const samples = shown.soundState === 'on'
+      ? Module._korvelanFillSound(out.length, playsIn(playbackTime)) : 0;
+    if (samples && !muted) {
+      out.set(Module.HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+    } else {
+      out.fill(0);
+    }
+    if (shown.captured) shown.captured.push(Float32Array.from(out));
+    if (shown.soundState === 'on' && Module._korvelanSoundMayRest()) audio.suspend();
+  }
+
+  // The audio thread plays the blocks the page sends it, this many ahead: a
+  // block is made as one goes out, for when those before it have played.
+  const BLOCKS_AHEAD = 2;
+  let soundNode = null;
+  let nextBlockAt = 0;
+
+  function sendBlock() {
+    if (!audio) return;
+    const block = new Float32Array(SOUND_BLOCK);
+    soundBlock(block, nextBlockAt);
+    nextBlockAt += SOUND_BLOCK / audio.sampleRate;
+    soundNode.port.postMessage(block, [block.buffer]);
+  }
+
+  function startBlocks() {
+    nextBlockAt = audio.currentTime + SOUND_BLOCK / audio.sampleRate;
+    for (let i = 0; i < BLOCKS_AHEAD; ++i) sendBlock();
+  }
+
+  // Browsers without an audio thread for pages (or a page not served
+  // securely) make the blocks on the page's own thread as they play.
+  function soundOnPageThread() {
+    const node = audio.createScriptProcessor(SOUND_BLOCK, 0, 1);
+    node.onaudioprocess = (event) => soundBlock(event.outputBuffer.getChannelData(0), event.playbackTime);
+    node.connect(gain);
+    soundRuns();
+  }
+
+  function soundOnAudioThread() {
+    soundNode = new AudioWorkletNode(audio, 'korvelan-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+    soundNode.port.onmessage = (event) => {
+      if (!audio) return;
+      if (event.data.dry) {
+        // No block yet, or the blocks ran out (a busy page): the line starts
+        // again from now.
+        startBlocks();
+      } else {
+        sendBlock();
+      }
+    };
+    soundNode.connect(gain);
+    soundRuns();
+  }
+
+  let soundReady = false;
   function makeSound() {
     const Context = window.AudioContext || window.webkitAudioContext;
     try {
       // The rate the desktop plays at; the browser resamples for its device.
       audio = new Context({ sampleRate: 48000 });
-      const node = audio.createScriptProcessor(SOUND_BLOCK, 0, 1);
-      node.onaudioprocess = (event) => {
-        const out = event.outputBuffer.getChannelData(0);
-        const samples = shown.soundState === 'on'
-          ? Module._korvelanFillSound(out.length, playsIn(event.playbackTime)) : 0;
-        if (samples && !muted) {
-          out.set(Module.HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
-        } else {
-          out.fill(0);
-        }
-        if (shown.captured) shown.captured.push(Float32Array.from(out));
-        if (shown.soundState === 'on' && Module._korvelanSoundMayRest()) audio.suspend();
-      };
       gain = audio.createGain();
       gain.gain.value = volume / 100;
-      node.connect(gain);
       gain.connect(audio.destination);
       audio.onstatechange = soundRuns;
     } catch (error) {
       noSound();
+      return;
+    }
+    const ready = () => {
+      soundReady = true;
+    };
+    if (audio.audioWorklet) {
+      audio.audioWorklet.addModule('korvelan-sound.js').then(() => {
+        ready();
+        soundOnAudioThread();
+      }, () => {
+        ready();
+        soundOnPageThread();
+      });
+    } else {
+      ready();
+      soundOnPageThread();
     }
   }
 
   function soundRuns() {
-    if (!audio || audio.state !== 'running' || shown.soundState === 'on' || !programStarted) return;
+    if (!audio || !soundReady || audio.state !== 'running' || shown.soundState === 'on' ||
+      !programStarted) return;
     shown.sampleRate = audio.sampleRate;
     Module._korvelanStartSound(audio.sampleRate, SOUND_BLOCK);
     shown.soundState = 'on';
