@@ -57,7 +57,7 @@ TEST_F(NarratorTest, TheCursorsSquareAsItMoves) {
 }
 
 TEST_F(NarratorTest, MovesByThePlayerAndByTheComputer) {
-  ASSERT_EQ(tryMove(4, 3, WHITE, 1), 1);
+  ASSERT_EQ(tryMove(4, 3, WHITE, COMMIT), 1);
   cursorColumn = 4;
   narrator.boardChanged();
   sideToMove = BLACK;
@@ -65,7 +65,7 @@ TEST_F(NarratorTest, MovesByThePlayerAndByTheComputer) {
   // player's move through the flash, then goes to the computer's.
   bestColumn = 1;
   bestRow = 2;
-  ASSERT_EQ(tryMove(1, 2, BLACK, 1), 1);
+  ASSERT_EQ(tryMove(1, 2, BLACK, COMMIT), 1);
   narrator.boardChanged();
   narrator.frameShown();
   cursorColumn = 1;
