@@ -488,6 +488,10 @@ test('the page in headless Chromium', async (t) => {
       await visit.keyboard.press('Alt+Shift+B');
       await waitForAnnouncement(visit, /^The board, 4 by 4, row by row\./, game.length);
       const rows = (await announced(visit, game.length))[0];
+      // A key that does nothing on the board: the recording's check holds
+      // the machine as its last input found it, the game's end.
+      await visit.keyboard.press('5');
+      await sleep(200);
       const recording = await savedRecording(visit, path.join(work, 'reader.script'));
       const state = JSON.parse(/ check (\{.*\})$/m.exec(recording)[1]);
       const names = { '.': 'empty', W: 'White', B: 'Black', '#': 'blocked' };

@@ -4,7 +4,7 @@
 // a first visit downloads from a plain server, the CPU time of all the
 // browser's processes idle on the title menu, and the time from a cursor key
 // to the changed canvas over many presses at random moments.
-//   node measurePage.mjs PAGE-DIR [PRESSES]
+//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN]   (SCREEN: a word of its name)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,6 +14,7 @@ import { chromium } from 'playwright-core';
 
 const pageDir = process.argv[2];
 const presses = Number(process.argv[3] || 200);
+const only = process.argv[4] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
 
@@ -137,7 +138,7 @@ try {
     packed += zlib.gzipSync(bytes, { level: 9 }).length;
   }
   console.log(`the page's files: ${(total / 1024).toFixed(1)} KB, ${(packed / 1024).toFixed(1)} KB with gzip -9`);
-  for (const screen of SCREENS) {
+  for (const screen of SCREENS.filter((s) => s.name.includes(only))) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelan-measure-'));
     const context = await chromium.launchPersistentContext(profile, {
       executablePath: '/usr/bin/chromium',
