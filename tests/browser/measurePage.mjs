@@ -93,16 +93,17 @@ async function armKeyTimer(page, square) {
     window.addEventListener('keydown', () => {
       const pressed = performance.now();
       const before = pixel();
+      // Looked at once the frame's own drawing is done.
       const look = () => {
         if (pixel() !== before) {
           resolve(performance.now() - pressed);
         } else if (performance.now() - pressed > 2000) {
           resolve(Infinity);
         } else {
-          requestAnimationFrame(look);
+          requestAnimationFrame(() => setTimeout(look));
         }
       };
-      requestAnimationFrame(look);
+      requestAnimationFrame(() => setTimeout(look));
     }, { once: true, capture: true });
     });
   }, square);
