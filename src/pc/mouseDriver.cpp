@@ -40,6 +40,7 @@ int visibility = -1;  // the pointer is drawn while this is 0
 int16_t mouseX = START_X;
 int16_t mouseY = START_Y;
 uint16_t mouseButtons = 0;
+uint32_t reads = 0;
 
 int rangeHeight() {
   return mode == 0x10 ? 350 : 200;
@@ -59,6 +60,10 @@ int pointerX() {
 }
 int pointerY() {
   return clip(mouseY, rangeHeight());
+}
+
+uint32_t mouseReads() {
+  return reads;
 }
 
 void setMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -84,6 +89,7 @@ void mouseDriver() {
       break;
     case GET_POSITION_AND_BUTTONS: {
       const bool present = config.mousePresent;
+      ++reads;
       regs.bx = present ? mouseButtons : 0;
       regs.cx = present ? static_cast<uint16_t>(pointerX()) : 0;
       regs.dx = present ? static_cast<uint16_t>(pointerY()) : 0;
@@ -103,6 +109,7 @@ void resetMouse() {
   mouseX = START_X;
   mouseY = START_Y;
   mouseButtons = 0;
+  reads = 0;
 }
 
 }  // namespace pc
