@@ -88,6 +88,9 @@ void pressKey(uint8_t character, uint8_t scanCode);
 // The mouse driver's view of the mouse: position in the current mode's pixels
 // and the button bits (1 left, 2 right, 4 middle).
 void setMouse(int16_t x, int16_t y, uint16_t buttons);
+// How many times the program has asked the mouse driver for the position and
+// buttons since power-on.
+uint32_t mouseReads();
 
 VideoMode videoMode();
 uint32_t speakerEventCount();

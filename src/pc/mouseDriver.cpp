@@ -37,6 +37,7 @@ int visibility = -1;  // the pointer is drawn while this is 0
 int16_t mouseX = START_X;
 int16_t mouseY = START_Y;
 uint16_t mouseButtons = 0;
+uint32_t reads = 0;
 
 int clip(int value, int limit) {
   return value < 0 ? 0 : (value >= limit ? limit - 1 : value);
@@ -52,6 +53,10 @@ int pointerX() {
 }
 int pointerY() {
   return clip(mouseY, pointerRangeHeight(mode));
+}
+
+uint32_t mouseReads() {
+  return reads;
 }
 
 void setMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -77,6 +82,7 @@ void mouseDriver() {
       break;
     case GET_POSITION_AND_BUTTONS: {
       const bool present = config.mousePresent;
+      ++reads;
       regs.bx = present ? mouseButtons : 0;
       regs.cx = present ? static_cast<uint16_t>(pointerX()) : 0;
       regs.dx = present ? static_cast<uint16_t>(pointerY()) : 0;
@@ -96,6 +102,7 @@ void resetMouse() {
   mouseX = START_X;
   mouseY = START_Y;
   mouseButtons = 0;
+  reads = 0;
 }
 
 }  // namespace pc

@@ -35,12 +35,20 @@ mergeInto(LibraryManager.library, {
     Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
   },
 
+  korvelan_pictureWaiting: function () {
+    return Module.page.pictureWaiting() ? 1 : 0;
+  },
+
   korvelan_hidePointer: function (hidden) {
     Module.page.hidePointer(hidden !== 0);
   },
 
   korvelan_showText: function (utf8) {
     Module.page.showText(UTF8ToString(utf8));
+  },
+
+  korvelan_announce: function (utf8) {
+    Module.page.announce(UTF8ToString(utf8));
   },
 
   korvelan_copyText: function () {
@@ -65,5 +73,9 @@ mergeInto(LibraryManager.library, {
 
   korvelan_ended: function () {
     Module.page.ended();
+  },
+
+  korvelan_caughtUp: function () {
+    Module.page.caughtUp();
   },
 });

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/shared/narrator.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webSound.h"
+#include "rules/boardCheck.h"
 
 namespace web {
 
@@ -37,6 +39,13 @@ char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 // red and blue changed round makes the scaler's 0xAARRGGBB words just that.
 pc::Rgb canvasPalette[16];
 
+// What a screen reader hears; the page shows it in screen reader mode.
+hosts::Narrator narrator;
+
+void followBoard() {
+  narrator.boardChanged();
+}
+
 void makeCanvasPalette() {
   for (int i = 0; i < 16; ++i)
     canvasPalette[i] = {pc::PALETTE[i].b, pc::PALETTE[i].g, pc::PALETTE[i].r};
@@ -54,8 +63,26 @@ uint8_t modifiersOf(const int* event) {
 
 }  // namespace
 
+WebHost::WebHost() {
+  boardChangeHook = followBoard;
+}
+
 void WebHost::speaker(const pc::SpeakerEvent& event) {
-  sendSpeakerEvent(event);
+  // A hurried replay is silent: its tones would all sound at once.
+  if (!hurrying()) sendSpeakerEvent(event);
+}
+
+void WebHost::breathe() {
+  korvelan_wait(0);
+  pumpEvents();
+}
+
+void WebHost::caughtUp() {
+  narrator.startAfresh();
+  canvasDirty_ = true;
+  textPending_ = true;
+  nextTextRead_ = 0;
+  korvelan_caughtUp();
 }
 
 void WebHost::pumpEvents() {
@@ -67,7 +94,14 @@ void WebHost::pumpEvents() {
 }
 
 bool WebHost::waitForWorld(int64_t until) {
-  if (textPending_ && hosts::realClock() >= nextTextRead_) readScreenText();
+  if (hosts::realClock() >= nextTextRead_) {
+    if (textPending_) {
+      readScreenText();
+    } else {
+      narrator.textSettled();
+    }
+  }
+  announce();
   int64_t wake = until;
   if (textPending_ && nextTextRead_ < wake) wake = nextTextRead_;
   const int64_t left = wake - hosts::realClock();
@@ -78,6 +112,12 @@ bool WebHost::waitForWorld(int64_t until) {
 }
 
 void WebHost::present() {
+  narrator.frameShown();
+  announce();
+  // The picture before has not reached the screen yet: it stays for one of
+  // the browser's frames, so that a mark drawn and blinked away at once is
+  // still seen.
+  if (korvelan_pictureWaiting() != 0) return;
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;
@@ -155,6 +195,13 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_SAVE_RECORDING:
       saveRecording();
       break;
+    case PAGE_READ_BOARD:
+      narrator.sayBoard();
+      announce();
+      break;
+    case PAGE_TEXT:
+      typed(static_cast<char32_t>(event[1]));
+      break;
     default:
       break;
   }
@@ -207,9 +254,34 @@ void WebHost::readScreenText() {
   textPending_ = false;
   nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
   pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
-  if (std::strcmp(screenText, lastScreenText) == 0) return;
+  if (std::strcmp(screenText, lastScreenText) == 0) {
+    // What moves on the screen (a blink, a twinkle) is not its text.
+    narrator.textSettled();
+    announce();
+    return;
+  }
   std::memcpy(lastScreenText, screenText, pc::SCREEN_TEXT_CAPACITY);
   korvelan_showText(screenText);
+  narrator.screenRead(screenText);
+  announce();
+}
+
+void WebHost::announce() {
+  // What a hurried replay goes through is not news.
+  const std::vector<std::string> said = narrator.take();
+  if (hurrying()) return;
+  for (const std::string& sentence : said) korvelan_announce(sentence.c_str());
+}
+
+// A character from the page's text field goes in as the US keyboard's key
+// that types it, or as the character alone where no key does.
+void WebHost::typed(char32_t character) {
+  const int pcCharacter = hosts::codePage437Of(character);
+  if (pcCharacter < 0) return;
+  bool shifted = false;
+  const uint16_t usage =
+      character < 0x80 ? hosts::usageOfUsCharacter(static_cast<char>(character), shifted) : 0;
+  enterKey(static_cast<uint8_t>(pcCharacter), hosts::pcScanCode(usage));
 }
 
 void WebHost::saveRecording() {
