@@ -162,7 +162,8 @@ TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {
 
   std::filesystem::create_directories(directory / "taken.txt");
   run("0 text taken.txt\n50 state\n");
-  EXPECT_EQ(outputs.failure.substr(0, 22), "line 1: cannot write /") << outputs.failure;
+  const std::string taken = "line 1: cannot write " + (directory / "taken.txt").string() + ": ";
+  EXPECT_EQ(outputs.failure.substr(0, taken.size()), taken) << outputs.failure;
   EXPECT_EQ(stateText(), "");
 }
 
