@@ -114,6 +114,8 @@ fi
 echo "buildWindows: KORVELAN"
 cmake -S . -B "$out/korvelan" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKORVELAN_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build "$out/korvelan" -j "$jobs"
+cmake --build "$out/korvelan" -j "$jobs" >"$out/korvelan/build.log" ||
+  { grep -E -B2 -A6 'error|Error' "$out/korvelan/build.log" | head -60; exit 1; }
+grep -E -A3 'warning:' "$out/korvelan/build.log" || true
 (cd "$out/korvelan" && cpack -G ZIP >cpack.log 2>&1) || { cat "$out/korvelan/cpack.log"; exit 1; }
 ls "$out/korvelan"/korvelan-*-win64.zip
