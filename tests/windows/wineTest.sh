@@ -16,8 +16,10 @@ command -v wine >/dev/null || skip "Wine is not installed (Debian's wine64)"
 # The Wine folder is made once and kept in the build tree: making it is most
 # of Wine's start.
 export WINEPREFIX=$windows/wine-prefix WINEARCH=win64 WINEDEBUG=-all
-# No offer to install Mono or Gecko: the programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No offer to install Mono or Gecko: the programs need neither. A program
+# that crashes ends with its fault reported rather than waiting in Wine's
+# debugger.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 xvfbPid='' gamePid=''
@@ -64,7 +66,8 @@ echo "== the unit tests built for Windows"
 passed=0
 for test in "$windows"/tests/unit_*.exe; do
   name=$(basename "$test" .exe)
-  wine "$test" --gtest_brief=1 >"$name.log" 2>&1 || { cat "$name.log"; fail "$name fails under Wine"; }
+  timeout 120 wine "$test" --gtest_brief=1 >"$name.log" 2>&1 ||
+    { cat "$name.log"; fail "$name fails under Wine"; }
   count=$(sed -n 's/.*PASSED.* \([0-9]*\) tests\?\..*/\1/p' "$name.log")
   echo "$name: ${count:-?} passed"
   passed=$((passed + ${count:-0}))
@@ -73,7 +76,7 @@ done
 echo "== the scenarios through korvelan-headless.exe"
 cat >headless-wine <<WRAPPER
 #!/bin/sh
-exec wine "$headlessExe" "\$@"
+exec timeout 120 wine "$headlessExe" "\$@"
 WRAPPER
 chmod +x headless-wine
 # One line a run: the script and its variant, if it has any.
