@@ -149,7 +149,7 @@ check=$(sed -n 's/^@[0-9]* check //p' session.rec)
 [[ $check == *'"boardColumns":4'* ]] || fail "the game's board is not 4 x 4 after the keys: $check"
 # Replayed with pictures taken through its last second, as the window's was
 # taken a moment before it closed.
-awk '/^@[0-9]+ check /{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse)/{last=substr($1,2)+0} {print}' \
+awk '/^@[0-9]+ end/{t=substr($1,2)+0; for(c=t-1193182;c<=t;c+=11932) if(c>last) printf "@%d shot last/%d.png\n",c,c} /^@[0-9]+ (key|mouse|check)/{last=substr($1,2)+0} {print}' \
   session.rec >session-shot.rec
 "$linux/src/hosts/headless/korvelan-headless" session-shot.rec >replay.out 2>replay.err ||
   { cat replay.err; fail "the Linux korvelan-headless did not reach the state recorded on Windows"; }

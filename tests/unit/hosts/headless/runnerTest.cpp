@@ -174,6 +174,9 @@ TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {
 }
 
 TEST_F(RunnerTest, ADumpStaysInsideTheOutputFolderThoughALinkAppearsAfterTheCheck) {
+#ifdef _WIN32
+  GTEST_SKIP() << "an ordinary Windows user can make no symbolic link";
+#endif
   Script script;
   ScriptError error;
   ASSERT_TRUE(parseScript("0 text sub/a.txt\n", script, error));
