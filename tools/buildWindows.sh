@@ -113,7 +113,7 @@ fi
 
 echo "buildWindows: KORVELAN"
 cmake -S . -B "$out/korvelan" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKORVELAN_WINDOWS_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVELAN_SERVER=OFF >/dev/null
 cmake --build "$out/korvelan" -j "$jobs" >"$out/korvelan/build.log" ||
   { grep -E -B2 -A6 'error|Error' "$out/korvelan/build.log" | head -60; exit 1; }
 grep -E -A3 'warning:' "$out/korvelan/build.log" || true

@@ -156,16 +156,9 @@ bool saveSettings(const std::string& path, const Settings& settings, std::string
   // A settings file kept elsewhere behind a link, as dotfile managers keep
   // them, is the player's own choice: it is written where the link leads, and
   // the link stays.
-  struct stat status;
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    char* target = realpath(path.c_str(), nullptr);
-    if (target != nullptr) {
-      const std::string resolved = target;
-      std::free(target);
-      return hosts::writeFileAtomically(resolved, text.data(), text.size(), error);
-    }
-  }
-  return hosts::writeFileAtomically(path, text.data(), text.size(), error);
+  const std::string target = hosts::linkTarget(path);
+  return hosts::writeFileAtomically(target.empty() ? path : target, text.data(), text.size(),
+                                    error);
 }
 
 }  // namespace desktop

@@ -2,6 +2,8 @@
 // system's UTF-16 calls, and a file is replaced by a rename over it once its
 // new text is on the disk.
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -61,6 +63,13 @@ struct Handle {
   }
 };
 
+// A name of this process's own beside `name`, for a file being written.
+std::wstring temporaryName(const std::wstring& name) {
+  static std::atomic<unsigned> made{0};
+  return name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made) +
+         L".part";
+}
+
 }  // namespace
 
 bool readWholeFile(const std::string& path, size_t limit, std::string& text, std::string& error) {
@@ -102,10 +111,8 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& text, std
 bool writeFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string& error) {
   // A name of this process's own beside the file; CREATE_NEW takes no old one.
-  static std::atomic<unsigned> written{0};
   const std::wstring name = wideText(path);
-  const std::wstring temporary = name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(++written) + L".part";
+  const std::wstring temporary = temporaryName(name);
   const std::string problem = finalNameProblem(path);
   if (!problem.empty()) {
     error = cannotWrite(path, problem);
@@ -238,6 +245,105 @@ bool writeFileInside(int folder, std::string_view name, const std::string& shown
   if (writeFileAtomically(path, data, size, error)) return true;
   error = cannotWrite(shownPath, error.substr(error.find(": ") + 2));
   return false;
+}
+
+// The stream's file: written under a temporary name through the system's
+// handle (kept as a C runtime descriptor), then renamed over the old file.
+namespace {
+
+constexpr size_t STREAM_BUFFER_BYTES = 64 * 1024;
+
+HANDLE handleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+}  // namespace
+
+StreamedFile::~StreamedFile() {
+  giveUp();
+}
+
+bool StreamedFile::open(const std::string& path, std::string& error) {
+  giveUp();
+  path_ = path;
+  failure_ = 0;
+  buffer_.clear();
+  const std::string problem = finalNameProblem(path);
+  if (!problem.empty()) {
+    error = cannotWrite(path, problem);
+    return false;
+  }
+  const std::wstring temporary = temporaryName(wideText(path));
+  const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = cannotWrite(path, systemReason(GetLastError()));
+    return false;
+  }
+  fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd_ < 0) {
+    CloseHandle(handle);
+    DeleteFileW(temporary.c_str());
+    error = cannotWrite(path, "cannot keep the file open");
+    return false;
+  }
+  temporary_ = utf8Text(temporary.c_str());
+  return true;
+}
+
+void StreamedFile::write(const void* data, size_t size) {
+  if (fd_ < 0 || failure_ != 0) return;
+  buffer_.append(static_cast<const char*>(data), size);
+  if (buffer_.size() >= STREAM_BUFFER_BYTES) flush();
+}
+
+void StreamedFile::flush() {
+  size_t done = 0;
+  while (done < buffer_.size() && failure_ == 0) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer_.size() - done, 1u << 30));
+    if (!WriteFile(handleOf(fd_), buffer_.data() + done, chunk, &n, nullptr)) {
+      failure_ = static_cast<int>(GetLastError());
+    } else if (n == 0) {
+      failure_ = ERROR_DISK_FULL;
+    }
+    done += n;
+  }
+  buffer_.clear();
+}
+
+int StreamedFile::takeName() {
+  if (MoveFileExW(wideText(temporary_).c_str(), wideText(path_).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    temporary_.clear();
+    return 0;
+  }
+  return static_cast<int>(GetLastError());
+}
+
+bool StreamedFile::finish(std::string& error) {
+  if (fd_ < 0) {
+    error = cannotWrite(path_, "it was never opened");
+    return false;
+  }
+  flush();
+  if (failure_ == 0 && !FlushFileBuffers(handleOf(fd_)))
+    failure_ = static_cast<int>(GetLastError());
+  _close(fd_);
+  fd_ = -1;
+  if (failure_ == 0) failure_ = takeName();
+  if (failure_ == 0) return true;
+  error = cannotWrite(path_, systemReason(static_cast<unsigned long>(failure_)));
+  giveUp();
+  return false;
+}
+
+void StreamedFile::giveUp() {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) DeleteFileW(wideText(temporary_).c_str());
+  temporary_.clear();
+  buffer_.clear();
 }
 
 }  // namespace hosts

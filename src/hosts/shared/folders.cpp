@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "hosts/shared/files.h"
@@ -65,6 +66,16 @@ bool syncFile(std::FILE* file, std::string& reason) {
   if (::fsync(::fileno(file)) == 0) return true;
   reason = std::strerror(errno);
   return false;
+}
+
+std::string linkTarget(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return "";
+  char* target = realpath(path.c_str(), nullptr);
+  if (target == nullptr) return "";
+  const std::string resolved = target;
+  std::free(target);
+  return resolved;
 }
 
 bool renameOver(const std::string& from, const std::string& to, std::string& reason) {

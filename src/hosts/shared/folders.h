@@ -33,6 +33,9 @@ std::string notARegularFile(const std::string& path);
 std::FILE* createFile(const std::string& path, bool& taken, std::string& reason);
 // The file's data on the disk; false with the reason.
 bool syncFile(std::FILE* file, std::string& reason);
+// Where the symbolic link `path` leads, as a path without links; empty where
+// `path` is no link or leads nowhere.
+std::string linkTarget(const std::string& path);
 // Gives `from` the name `to`, over an old file of that name.
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 

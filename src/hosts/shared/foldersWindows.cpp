@@ -82,6 +82,12 @@ bool syncFile(std::FILE* file, std::string& reason) {
   return false;
 }
 
+// A link on Windows is made only with the administrator's leave; the
+// settings file is then replaced like any other.
+std::string linkTarget(const std::string&) {
+  return "";
+}
+
 bool renameOver(const std::string& from, const std::string& to, std::string& reason) {
   if (MoveFileExW(wideText(from).c_str(), wideText(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

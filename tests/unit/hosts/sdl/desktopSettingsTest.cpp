@@ -114,6 +114,7 @@ TEST(DesktopSettings, FileInAFolderMadeForItUnderANameInUtf8) {
   fs::remove_all(folder);
 }
 
+#ifndef _WIN32
 // A settings file behind a link (a dotfile manager's) is written where the
 // link leads; the link stays a link.
 TEST(DesktopSettings, WrittenThroughALinkToTheFileItLeadsTo) {
@@ -143,5 +144,6 @@ TEST(DesktopSettings, WrittenThroughALinkToTheFileItLeadsTo) {
   std::remove(kept.c_str());
   std::remove(folder);
 }
+#endif
 
 }  // namespace
