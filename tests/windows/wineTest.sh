@@ -99,6 +99,10 @@ echo "scenarios: $(wc -l <scenarios.list) runs, every output as on Linux"
 passed=$((passed + $(wc -l <scenarios.list)))
 
 echo "== korvelan.exe in a window"
+# A windowed program, yet what it says reaches where it is sent.
+version=$(timeout 60 wine "$windows/src/hosts/sdl/korvelan.exe" --version 2>&1 | tr -d "\r")
+[ "$version" = "korvelan $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt")" ] ||
+  fail "korvelan.exe --version says '$version'"
 
 # The settings and pictures go into the Wine folder's own user folders.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/session.raw" \
