@@ -20,4 +20,4 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvelan.rc PROPERTIES
 target_sources(korvelan PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/korvelan.rc)
 # A windowed program: started from Explorer it opens no console.
 set_target_properties(korvelan PROPERTIES WIN32_EXECUTABLE ON)
-install(TARGETS korvelan RUNTIME DESTINATION ${KORVELAN_INSTALL_GAMESDIR})
+install(TARGETS korvelan RUNTIME DESTINATION "\${KORVELAN_PROGRAM_DIR}")

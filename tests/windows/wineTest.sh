@@ -62,6 +62,19 @@ grep -q '^korvelan-headless ' wine-start.out || fail "korvelan-headless.exe --ve
 # One Wine server for the whole test, rather than one started for each program.
 wineserver -p
 
+echo "== the zip"
+zip=$(ls "$windows"/korvelan-*-win64.zip)
+folder=$(basename "$zip" .zip)
+listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+expected="$folder/LICENSE.txt $folder/README.txt $folder/korvelan-headless.exe $folder/korvelan.exe "
+[ "$listed" = "$expected" ] || fail "the zip holds $listed, not $expected"
+grep -q 'Bolkhovityanov' <(unzip -p "$zip" "$folder/LICENSE.txt") || fail "the licence lacks the fonts' notice"
+unzip -q "$zip" -d unpacked
+# Run from a folder of its own, with nothing of the build beside it.
+[ "$(cd unpacked && timeout 60 wine "$folder/korvelan-headless.exe" --version | tr -d '\r')" = \
+  "$(tr -d '\r' <wine-start.out)" ] || fail "the unpacked korvelan-headless.exe does not run"
+echo "zip: $(basename "$zip"), $(stat -c %s "$zip") bytes, runs where it is unpacked"
+
 echo "== the unit tests built for Windows"
 passed=0
 for test in "$windows"/tests/unit_*.exe; do
