@@ -1,7 +1,5 @@
 #include "hosts/headless/runner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +73,7 @@ void stopAtBoardFault() {
 }  // namespace
 
 RunOutputs::~RunOutputs() {
-  if (folder >= 0) ::close(folder);
+  if (folder >= 0) hosts::closeOutputFolder(folder);
 }
 
 bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error) {

@@ -1,12 +1,12 @@
 #include "hosts/sdl/desktopWindow.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <cstring>
 #include <vector>
 
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/displayCheck.h"
 #include "hosts/sdl/windowIcon.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
@@ -75,22 +75,6 @@ Rect drawablePicture() {
   return pictureIn(width, height);
 }
 
-// An X display without direct rendering (a virtual server such as Xvfb) has
-// OpenGL only as an emulation in software: no need to start one to find out.
-bool withoutDirectRendering() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  int opcode = 0;
-  int event = 0;
-  int error = 0;
-  Display* display = info.info.x11.display;
-  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
-         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
-}
-
 // OpenGL emulated in software (Mesa's llvmpipe and softpipe, the old swrast,
 // as on a virtual machine without 3D or a virtual X server) costs many times
 // what scaling one small picture in software does.
@@ -129,7 +113,7 @@ bool openSurface() {
 bool openDrawing() {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool named = chosen != nullptr && *chosen != 0;
-  if (!named && withoutDirectRendering() && openSurface()) return true;
+  if (!named && withoutDirectRendering(window) && openSurface()) return true;
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer != nullptr && !named && softwareOpenGl()) {
     SDL_DestroyRenderer(renderer);

@@ -343,7 +343,7 @@ bool ScriptReader::read(std::string_view line, LineKind& kind, Step& step, std::
   kind = LineKind::Skipped;
   if (line.empty() || line[0] == '#') return true;
   if (ended_) {
-    message = "nothing may follow 'end'";
+    message = "'end' must be the last line";
     return false;
   }
   const std::string_view timeWord = nextWord(line);

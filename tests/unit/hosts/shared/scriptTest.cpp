@@ -210,7 +210,7 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
       {"10 shot\n", 1, "shot: missing file name"},
       {"10 vram   \n", 1, "vram: missing file name"},
       {"10 state now\n", 1, "state: takes no argument"},
-      {"10 end\n\n20 key a\n", 3, "nothing may follow 'end'"},
+      {"10 end\n\n20 key a\n", 3, "'end' must be the last line"},
       {"@12 key a\n@11 key b\n", 2, "time goes backwards: '@11' after @12"},
       {"@ key a\n", 1, "bad time '@'"},
       {"@1x key a\n", 1, "bad time '@1x'"},
