@@ -4,13 +4,13 @@
 //   makeIcons DIR SIZE...
 //   makeIcons --ico FILE SIZE...
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hosts/sdl/windowIcon.h"
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
 
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<int, std::vector<uint8_t>>> images;
   for (int i = first; i < argc; ++i) {
-    const int size = std::atoi(argv[i]);
-    if (size < 1 || size > desktop::LARGEST_ICON) {
+    int size = 0;
+    if (!hosts::parseDecimal(argv[i], 1, desktop::LARGEST_ICON, size)) {
       std::fprintf(stderr, "makeIcons: no icon of size %s\n", argv[i]);
       return 1;
     }
