@@ -18,7 +18,6 @@ namespace web {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
@@ -33,8 +32,8 @@ hosts::Rect picture;
 int pictureFrameWidth = 0;
 int pictureFrameHeight = 0;
 std::vector<uint32_t> pictureRows;
-char screenText[SCREEN_TEXT_CAPACITY];
-char lastScreenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
+char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 
 // The canvas takes bytes in the order red, green, blue, alpha: a palette with
 // red and blue changed round makes the scaler's 0xAARRGGBB words just that.
@@ -135,7 +134,7 @@ void WebHost::present() {
                      frame.height != pictureFrameHeight || wanted.w != picture.w ||
                      wanted.h != picture.h;
   picture = wanted;
-  hosts::Area area{0, 0, picture.w, picture.h};
+  hosts::Rect area{0, 0, picture.w, picture.h};
   if (whole) {
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
@@ -145,7 +144,7 @@ void WebHost::present() {
     pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
   } else {
-    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
     if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
     area = hosts::pictureArea(changedPixels);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
@@ -254,14 +253,14 @@ void WebHost::keyUp(const int* event, const char* code) {
 void WebHost::readScreenText() {
   textPending_ = false;
   nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
-  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
   if (std::strcmp(screenText, lastScreenText) == 0) {
     // What moves on the screen (a blink, a twinkle) is not its text.
     narrator.textSettled();
     announce();
     return;
   }
-  std::memcpy(lastScreenText, screenText, SCREEN_TEXT_CAPACITY);
+  std::memcpy(lastScreenText, screenText, pc::SCREEN_TEXT_CAPACITY);
   korvelan_showText(screenText);
   narrator.screenRead(screenText);
   announce();
