@@ -13,9 +13,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "hosts/shared/png.h"
+#include "hosts/shared/stateLine.h"
 
 namespace fs = std::filesystem;
 
@@ -37,115 +37,34 @@ fs::path besidePath(const fs::path& golden) {
   return golden.parent_path() / (golden.stem().string() + "-actual" + golden.extension().string());
 }
 
-// One member of a state line: its key and its value as written (a number, or
-// for the board an array of row strings).
-struct Member {
-  std::string key;
-  std::string value;
-};
-
-// The members of a state line, a flat JSON object as korvelan-headless writes
-// it; false when the line is not one.
-bool membersOf(const std::string& line, std::vector<Member>& members) {
-  members.clear();
-  if (line.size() < 2 || line.front() != '{' || line.back() != '}') return false;
-  size_t at = 1;
-  while (at < line.size() - 1) {
-    if (line[at] != '"') return false;
-    const size_t keyEnd = line.find('"', at + 1);
-    if (keyEnd == std::string::npos || keyEnd + 1 >= line.size() || line[keyEnd + 1] != ':')
-      return false;
-    Member member{line.substr(at + 1, keyEnd - at - 1), ""};
-    size_t end = keyEnd + 2;
-    int depth = 0;
-    bool inString = false;
-    for (; end < line.size() - 1; ++end) {
-      const char c = line[end];
-      if (inString) {
-        if (c == '"') inString = false;
-      } else if (c == '"') {
-        inString = true;
-      } else if (c == '[') {
-        ++depth;
-      } else if (c == ']') {
-        --depth;
-      } else if (c == ',' && depth == 0) {
-        break;
-      }
-    }
-    member.value = line.substr(keyEnd + 2, end - keyEnd - 2);
-    members.push_back(member);
-    at = end + 1;
-  }
-  return true;
-}
-
-// The strings of an array value such as the board's rows.
-std::vector<std::string> stringsOf(const std::string& value) {
-  std::vector<std::string> strings;
-  size_t at = value.find('"');
-  while (at != std::string::npos) {
-    const size_t end = value.find('"', at + 1);
-    if (end == std::string::npos) break;
-    strings.push_back(value.substr(at + 1, end - at - 1));
-    at = value.find('"', end + 1);
-  }
-  return strings;
-}
-
-const std::string* valueOf(const std::vector<Member>& members, const std::string& key) {
-  for (const Member& member : members) {
-    if (member.key == key) return &member.value;
-  }
-  return nullptr;
-}
-
-// The rows of two boards that differ, one report line each.
-std::string boardDifference(const std::string& golden, const std::string& actual) {
-  const std::vector<std::string> g = stringsOf(golden);
-  const std::vector<std::string> a = stringsOf(actual);
-  std::string report;
-  for (size_t row = 0; row < g.size() || row < a.size(); ++row) {
-    const std::string gr = row < g.size() ? g[row] : "(none)";
-    const std::string ar = row < a.size() ? a[row] : "(none)";
-    if (gr == ar) continue;
-    report += "\n    board row " + std::to_string(row + 1) + ": golden " + gr + ", actual " + ar;
-  }
-  return report;
-}
-
 // The first key whose value differs, and every board row that differs; empty
 // when either line is no state line.
-std::string stateDifference(const std::string& golden, const std::string& actual) {
-  std::vector<Member> g;
-  std::vector<Member> a;
-  if (!membersOf(golden, g) || !membersOf(actual, a)) return "";
-  std::string first;
-  for (const Member& member : g) {
-    const std::string* other = valueOf(a, member.key);
-    if (other == nullptr) {
-      first = "key " + member.key + " missing from actual";
+std::string stateReport(const std::string& golden, const std::string& actual) {
+  using Outcome = hosts::StateComparison::Outcome;
+  const hosts::StateComparison comparison = hosts::compareStateLines(golden, actual);
+  const std::string& key = comparison.field;
+  std::string report;
+  switch (comparison.outcome) {
+    case Outcome::NotStateLines:
+      return "";
+    case Outcome::MissingNow:
+      report = "key " + key + " missing from actual";
       break;
-    }
-    if (*other != member.value) {
-      first = "first differing key " + member.key;
-      if (member.key != "board") first += ": golden " + member.value + ", actual " + *other;
+    case Outcome::NotRecorded:
+      report = "key " + key + " only in actual";
       break;
-    }
+    case Outcome::Differs:
+      report = "first differing key " + key;
+      if (key != "board")
+        report += ": golden " + comparison.recorded + ", actual " + comparison.now;
+      break;
+    case Outcome::Same:
+      break;
   }
-  if (first.empty()) {
-    for (const Member& member : a) {
-      if (valueOf(g, member.key) == nullptr) {
-        first = "key " + member.key + " only in actual";
-        break;
-      }
-    }
-  }
-  const std::string* goldenBoard = valueOf(g, "board");
-  const std::string* actualBoard = valueOf(a, "board");
-  if (goldenBoard != nullptr && actualBoard != nullptr)
-    first += boardDifference(*goldenBoard, *actualBoard);
-  return first;
+  for (const hosts::StateComparison::Row& row : comparison.boardRows)
+    report += "\n    board row " + std::to_string(row.number) + ": golden " + row.recorded +
+              ", actual " + row.now;
+  return report;
 }
 
 // Empty when equal, otherwise what differs.
@@ -168,7 +87,7 @@ std::string differenceOfBytes(const std::string& golden, const std::string& actu
     if (gotG && gotA && gl == al) continue;
     const std::string where = "line " + std::to_string(line);
     if (gotG && gotA) {
-      const std::string state = stateDifference(gl, al);
+      const std::string state = stateReport(gl, al);
       if (!state.empty()) return where + ": " + state;
     }
     return where + "\n    golden: " + (gotG ? gl : "(ended)") +

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds KORVELAN and runs every test: the unit and scenario tests, the Debian
-# package made, unpacked and run, the tests again under AddressSanitizer and
+# package made, unpacked and run, the Windows programs cross-compiled and
+# tested under Wine, the tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, short fuzz runs of the whole program and of the
 # script reader, the web page in headless Chromium and the format check. The
 # desktop builds are those of CMakePresets.json. Installs the Debian packages
@@ -50,6 +51,16 @@ run_ctest build
 
 stage "the Debian package"
 tools/checkPackage.sh build
+
+stage "Windows: cross-compiled, and tested under Wine"
+# SDL 2, zlib and GoogleTest for Windows, and Wine's folder, are kept in
+# build-windows/ from the first run on.
+tools/buildWindows.sh build-windows
+log=$(mktemp)
+tests/windows/wineTest.sh build-windows/korvelan build build-windows/wineTest | tee "$log"
+count=$(sed -n 's/^wineTest: \([0-9]*\) passed$/\1/p' "$log")
+rm -f "$log"
+passed=$((passed + ${count:-0}))
 
 stage "build and test with the sanitizers"
 cmake --preset sanitize >/dev/null

@@ -1,7 +1,5 @@
 #include "hosts/headless/runner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,11 +13,6 @@
 namespace headless {
 
 namespace {
-
-// Large enough for any mode: 80 x 25 cells of up to three UTF-8 bytes, row ends,
-// and the four EGA planes.
-constexpr int TEXT_CAPACITY = 80 * 25 * 3 + 25 + 1;
-constexpr int VIDEO_CAPACITY = 4 * 28000;
 
 bool isDump(StepKind kind) {
   return kind == StepKind::Shot || kind == StepKind::Text || kind == StepKind::Vram;
@@ -49,16 +42,17 @@ bool dump(StepKind kind, RunOutputs& outputs, const std::string& file, std::stri
       return hosts::writeFileInside(outputs.folder, file, shown, png.data(), png.size(), error);
     }
     case StepKind::Text: {
-      static char text[TEXT_CAPACITY];
-      int length = pc::screenText(text, TEXT_CAPACITY - 1);
-      // A text file ends with a line end, so the dump reads and diffs like any other.
+      static char text[pc::SCREEN_TEXT_CAPACITY];
+      int length = pc::screenText(text, pc::SCREEN_TEXT_CAPACITY);
+      // A text file ends with a line end, so the dump reads and diffs like any
+      // other; it takes the place of the terminating zero.
       if (length == 0 || text[length - 1] != '\n') text[length++] = '\n';
       return hosts::writeFileInside(outputs.folder, file, shown, text, static_cast<size_t>(length),
                                     error);
     }
     default: {
-      static uint8_t memory[VIDEO_CAPACITY];
-      const int size = pc::videoMemory(memory, VIDEO_CAPACITY);
+      static uint8_t memory[pc::VIDEO_MEMORY_CAPACITY];
+      const int size = pc::videoMemory(memory, pc::VIDEO_MEMORY_CAPACITY);
       return hosts::writeFileInside(outputs.folder, file, shown, memory, static_cast<size_t>(size),
                                     error);
     }
@@ -79,7 +73,7 @@ void stopAtBoardFault() {
 }  // namespace
 
 RunOutputs::~RunOutputs() {
-  if (folder >= 0) ::close(folder);
+  if (folder >= 0) hosts::closeOutputFolder(folder);
 }
 
 bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error) {
@@ -97,49 +91,31 @@ bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& erro
 }
 
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs) {
-  host.powerOffAt = script.steps.empty() ? 0 : script.steps.back().clock;
-  for (const Step& step : script.steps) {
-    switch (step.kind) {
-      case StepKind::Keys:
-        host.at(step.clock, [&step] {
-          for (const KeyCode& key : step.keys) pc::pressKey(key.character, key.scanCode);
-        });
-        break;
-      case StepKind::Mouse:
-        host.at(step.clock, [&step] { pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons); });
-        break;
-      case StepKind::Shot:
-      case StepKind::Text:
-      case StepKind::Vram:
-        host.at(step.clock, [&step, &outputs] {
-          std::string error;
-          if (!dump(step.kind, outputs, step.file, error)) {
-            outputs.failure = "line " + std::to_string(step.line) + ": " + error;
-            throw pc::PowerOff{};
-          }
-        });
-        break;
-      case StepKind::State:
-        host.at(step.clock, [&outputs] {
-          const std::string line = hosts::stateLine() + "\n";
-          std::fputs(line.c_str(), outputs.stateOut);
-          std::fflush(outputs.stateOut);
-        });
-        break;
-      case StepKind::Check:
-        host.at(step.clock, [&step, &outputs] {
-          const std::string difference = hosts::stateDifference(step.file, hosts::stateLine());
-          if (difference.empty()) return;
-          outputs.failure = "line " + std::to_string(step.line) +
-                            ": the program took another course than recorded (" + difference + ")";
-          throw pc::PowerOff{};
-        });
-        break;
-      case StepKind::End:
-        // Always the last step: the power-off time above is its time.
-        break;
+  outputs.session = std::make_unique<hosts::Session>(host.agenda);
+  hosts::Session& session = *outputs.session;
+  session.output = [&outputs](const Step& step) {
+    if (step.kind == StepKind::State) {
+      const std::string line = hosts::stateLine() + "\n";
+      std::fputs(line.c_str(), outputs.stateOut);
+      std::fflush(outputs.stateOut);
+      return;
     }
-  }
+    std::string error;
+    if (!dump(step.kind, outputs, step.file, error)) {
+      outputs.failure = "line " + std::to_string(step.line) + ": " + error;
+      throw pc::PowerOff{};
+    }
+  };
+  session.checked = [&outputs](const Step&, const std::string& miss) {
+    if (miss.empty()) return;
+    outputs.failure = miss;
+    throw pc::PowerOff{};
+  };
+  // A host that writes files plays every step there is.
+  hosts::ScriptError unplayable;
+  session.play(script, unplayable);
+  // The run ends at `end`, which is always the last step, or else right after the last step.
+  host.powerOffAt = session.lastClock();
 }
 
 std::string speakerLogLine(const pc::SpeakerEvent& event) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/script.h"
+#include "hosts/shared/session.h"
 
 namespace headless {
 
@@ -17,6 +19,7 @@ using hosts::Script;
 using hosts::Step;
 using hosts::StepKind;
 
+// A script's run: the session that plays it and what comes out of it.
 struct RunOutputs {
   RunOutputs() = default;
   RunOutputs(const RunOutputs&) = delete;
@@ -30,6 +33,8 @@ struct RunOutputs {
   std::string failure;
   // The output folder, open once the first dump needs it (or prepareOutputs).
   int folder = -1;
+  // The script's steps on the host's agenda, from scheduleScript on.
+  std::unique_ptr<hosts::Session> session;
 };
 
 // Before the run: opens the output folder (made if missing) when the script
@@ -38,9 +43,10 @@ struct RunOutputs {
 // than a regular file). False with the reason, naming the line, in `error`.
 bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error);
 
-// Puts every step of `script` on the host's agenda. The machine is switched
-// off at `end` or, without one, right after the last step. `outputs` must
-// outlive the run.
+// Plays `script` on the host through a session of its own, its dumps and `state` lines
+// and the checks it misses going to `outputs`. The machine is switched off at
+// `end` or, without one, right after the last step. `outputs` must outlive
+// the run.
 void scheduleScript(VirtualHost& host, const Script& script, RunOutputs& outputs);
 
 // "<ms, three decimals> <divisor> on|off".

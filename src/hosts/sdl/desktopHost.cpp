@@ -15,10 +15,8 @@ namespace desktop {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
-
 pc::Frame frame;
-char screenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
 
 // What the window's keys did, where a player started from the desktop sees
 // it (the title) and where one in a terminal does.
@@ -45,16 +43,9 @@ uint8_t modifiersOf(uint16_t mod) {
 
 // The first character of UTF-8 text; 0 for none or a broken sequence.
 char32_t firstCharacter(const char* utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  if (bytes[0] < 0x80) return bytes[0];
-  int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
-  if (length == 0) return 0;
-  char32_t c = bytes[0] & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (bytes[i] & 0x3F);
-  }
-  return c;
+  if (*utf8 == 0) return 0;
+  const char32_t c = hosts::nextCodePoint(utf8);
+  return c == hosts::BROKEN_UTF8 ? 0 : c;
 }
 
 }  // namespace
@@ -101,21 +92,17 @@ bool DesktopHost::waitForWorld(int64_t until) {
 }
 
 void DesktopHost::present() {
-  // A new mode has a new pointer range: the mouse stays where the window has it.
-  if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseWindowX_, mouseWindowY_);
   if (pc::frameChanged()) pc::renderFrame(frame);
   showFrame(frame, windowDirty_);
   windowDirty_ = false;
 }
 
-void DesktopHost::checked(const hosts::Step& step, const std::string& difference) {
-  if (difference.empty()) {
-    std::fprintf(stderr, "korvelan: %s: the replay reached the recorded state\n",
-                 replayName.c_str());
-  } else {
-    std::fprintf(stderr, "korvelan: %s: line %d: the program took another course (%s)\n",
-                 replayName.c_str(), step.line, difference.c_str());
-  }
+hosts::Rect DesktopHost::picturePlace() {
+  return windowPicture();
+}
+
+void DesktopHost::hideHostPointer(bool hidden) {
+  SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 bool DesktopHost::handle(const SDL_Event& event) {
@@ -138,7 +125,7 @@ bool DesktopHost::handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       buttons_ = event.motion.state & ~ignoredButtons_;
-      mouse(event.motion.x, event.motion.y);
+      pointerAt(event.motion.x, event.motion.y, pointerButtons(buttons_));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -153,15 +140,14 @@ bool DesktopHost::handle(const SDL_Event& event) {
         // pointer still goes to the picture's edge.
         ignoredButtons_ |= button;
       }
-      mouse(event.button.x, event.button.y);
+      pointerAt(event.button.x, event.button.y, pointerButtons(buttons_));
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the click.
       return false;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-        if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
-        pointerHidden_ = false;
+        pointerLeft();
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Alt may be let go in another window: the code typed so far is lost.
         altEntry_.forget();
@@ -273,7 +259,7 @@ void DesktopHost::screenshot() {
 // The PC's print-screen: the page's text on the clipboard and, since a
 // clipboard without a manager empties when the program ends, in a file.
 void DesktopHost::savePageText() {
-  const int length = pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  const int length = pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
   const bool onClipboard = SDL_SetClipboardText(screenText) == 0;
   if (!onClipboard) std::fprintf(stderr, "korvelan: no clipboard (%s)\n", SDL_GetError());
   std::string path;
@@ -310,23 +296,6 @@ void DesktopHost::text(const char* utf8) {
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
   for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
-}
-
-void DesktopHost::mouse(int x, int y) {
-  mouseSeen_ = true;
-  mouseWindowX_ = x;
-  mouseWindowY_ = y;
-  const hosts::Rect picture = windowPicture();
-  const bool inside = hosts::insidePicture(x, y, picture);
-  if (inside != pointerHidden_) {
-    SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
-    pointerHidden_ = inside;
-  }
-  mouseMode_ = pc::videoMode();
-  int16_t pointerX = 0;
-  int16_t pointerY = 0;
-  hosts::windowToPointer(x, y, picture, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
-  enterMouse(pointerX, pointerY, pointerButtons(buttons_));
 }
 
 }  // namespace desktop

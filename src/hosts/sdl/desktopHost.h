@@ -26,8 +26,6 @@ class DesktopHost : public hosts::PacedHost {
  public:
   void speaker(const pc::SpeakerEvent& event) override;
 
-  // The file a replay came from, for its messages, in its printable form.
-  std::string replayName;
   // Where screenshots and text pages go.
   std::string picturesFolder = ".";
 
@@ -36,7 +34,8 @@ class DesktopHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return windowDirty_; }
-  void checked(const hosts::Step& step, const std::string& difference) override;
+  hosts::Rect picturePlace() override;
+  void hideHostPointer(bool hidden) override;
 
  private:
   // False when the events after this one must wait for the program.
@@ -46,7 +45,6 @@ class DesktopHost : public hosts::PacedHost {
   void text(const char* utf8);
   // The key pressed with the right Alt key had no typed text: it is an Alt key.
   void rightAltKey();
-  void mouse(int x, int y);
   void screenshot();
   void savePageText();
 
@@ -61,11 +59,6 @@ class DesktopHost : public hosts::PacedHost {
   hosts::KeyOutcome rightAltOutcome_;
   char32_t rightAltCharacter_ = 0;
   hosts::AltEntry altEntry_;
-  bool mouseSeen_ = false;
-  int mouseWindowX_ = 0;
-  int mouseWindowY_ = 0;
-  int mouseMode_ = -1;
-  bool pointerHidden_ = false;
   uint32_t buttons_ = 0;         // SDL's button mask, as the events tell it
   uint32_t ignoredButtons_ = 0;  // pressed outside the picture: they do nothing
 };

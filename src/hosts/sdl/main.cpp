@@ -1,4 +1,6 @@
 // korvelan: the game in a window on the desktop, with sound, keyboard and mouse.
+// The program starts at main on every system, not at SDL's replacement of it.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <unistd.h>
 
@@ -9,15 +11,16 @@
 #include <vector>
 
 #include "flow/programFlow.h"
-#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopHost.h"
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/desktopPlaces.h"
 #include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
 #include "hosts/sdl/stopSignals.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/programStart.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
@@ -48,7 +51,7 @@ bool readReplay(const std::string& path, hosts::Script& script, std::string& err
 // on ones that show nothing, and a game nobody can see is not a fallback.
 bool showsPicture(const char* driver) {
   return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
-         std::strcmp(driver, "KMSDRM") == 0;
+         std::strcmp(driver, "KMSDRM") == 0 || std::strcmp(driver, "windows") == 0;
 }
 
 // The drivers are tried in SDL's order, each only where its display is named,
@@ -120,9 +123,17 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  hosts::useStartingConsole();
+  SDL_SetMainReady();
+  std::vector<std::string> arguments = hosts::programArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
+  words.push_back(nullptr);
   desktop::Options options;
   std::string optionError;
-  if (!desktop::parseOptions(argc, argv, options, optionError)) return fail(optionError);
+  if (!desktop::parseOptions(static_cast<int>(arguments.size()), words.data(), options,
+                             optionError))
+    return fail(optionError);
   if (options.help) {
     std::fputs(desktop::USAGE, stdout);
     return 0;
@@ -144,8 +155,9 @@ int main(int argc, char** argv) {
     if (!readReplay(replayPath, replay, error)) return fail(error);
     const hosts::PowerOn& header = replay.powerOn;
     if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
-    if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-    if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+    if (header.retrace != hosts::OnOff::Unset)
+      config.retracePresent = header.retrace == hosts::OnOff::On;
+    if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
   desktop::DesktopHost host;
   host.picturesFolder = desktop::picturesFolder();

@@ -21,7 +21,6 @@ class Agenda {
   // The time of the next action, INT64_MAX when none is left.
   int64_t next() const;
   size_t pending() const { return actions_.size(); }
-  void clear() { actions_.clear(); }
 
  private:
   // Equal clocks keep their order of insertion.

@@ -1,9 +1,10 @@
 #include "hosts/shared/pacedHost.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "hosts/shared/mouseMap.h"
 #include "hosts/shared/realClock.h"
-#include "hosts/shared/stateLine.h"
 
 namespace hosts {
 
@@ -20,8 +21,27 @@ constexpr int64_t AHEAD_ALLOWED = 2 * CLOCKS_PER_MILLISECOND;
 // moves instead. Less than this is caught up at the next waits, which the
 // sound's delay leaves room for.
 constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
+// A button change waits this long at most for the program to read the one
+// before: a screen that never reads the mouse does not keep an old click for
+// the next one that does.
+constexpr int64_t MOUSE_HOLD = 100 * CLOCKS_PER_MILLISECOND;
+// Button changes held at most; beyond them the last one is replaced.
+constexpr size_t MOUSE_CHANGES_HELD = 16;
+// A hurried replay lets the world in this often, in real time.
+constexpr int64_t BREATH_INTERVAL = 30 * CLOCKS_PER_MILLISECOND;
 
 }  // namespace
+
+PacedHost::PacedHost() {
+  session_.entered = [this](const Step& step) {
+    if (step.kind == StepKind::Mouse) keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
+    if (recorder == nullptr) return;
+    if (step.kind == StepKind::Mouse)
+      recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
+    for (const KeyCode& key : step.keys) recorder->key(pc::now(), key);
+  };
+  session_.checked = [this](const Step& step, const std::string& miss) { checked(step, miss); };
+}
 
 void PacedHost::start() {
   startRealClock(pc::now());
@@ -40,12 +60,53 @@ void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
 
 void PacedHost::enterMouse(int16_t x, int16_t y, uint16_t buttons) {
   if (replaying()) return;
+  const MouseState state{x, y, buttons};
+  if (!heldMouse_.empty()) {
+    // A move keeps its place behind the change it follows.
+    if (heldMouse_.back().buttons == buttons || heldMouse_.size() >= MOUSE_CHANGES_HELD) {
+      heldMouse_.back() = state;
+    } else {
+      heldMouse_.push_back(state);
+    }
+    return;
+  }
+  if (mouseEntered_ && buttons != mouseButtons_ && !buttonsSeen()) {
+    heldMouse_.push_back(state);
+    return;
+  }
+  setMouse(state);
+}
+
+// The driver's state follows the PC's: what enters here is what the program
+// reads from now on, and what a recording writes at this time.
+void PacedHost::setMouse(const MouseState& state) {
   // The mouse as it already is brings nothing into the machine.
-  if (mouseEntered_ && x == mouseX_ && y == mouseY_ && buttons == mouseButtons_) return;
-  keepMouse(x, y, buttons);
+  if (mouseEntered_ && state.x == mouseX_ && state.y == mouseY_ && state.buttons == mouseButtons_)
+    return;
+  const bool buttonsChanged = !mouseEntered_ || state.buttons != mouseButtons_;
+  keepMouse(state.x, state.y, state.buttons);
   arrive();
-  pc::setMouse(x, y, buttons);
-  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
+  pc::setMouse(state.x, state.y, state.buttons);
+  if (recorder != nullptr) recorder->mouse(pc::now(), state.x, state.y, state.buttons);
+  if (buttonsChanged) {
+    readsAtButtons_ = pc::mouseReads();
+    buttonsChangedAt_ = pc::now();
+  }
+}
+
+bool PacedHost::buttonsSeen() const {
+  return pc::mouseReads() != readsAtButtons_ || pc::now() - buttonsChangedAt_ > MOUSE_HOLD;
+}
+
+bool PacedHost::letHeldMouseIn() {
+  bool entered = false;
+  while (!heldMouse_.empty() && buttonsSeen()) {
+    const MouseState state = heldMouse_.front();
+    heldMouse_.erase(heldMouse_.begin());
+    setMouse(state);
+    entered = true;
+  }
+  return entered;
 }
 
 void PacedHost::keepMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -67,74 +128,36 @@ void PacedHost::noteNumLock(bool on) {
 }
 
 bool PacedHost::replay(const Script& script, ScriptError& error) {
-  replayed_ = script;
-  for (const Step& step : replayed_.steps) {
-    switch (step.kind) {
-      case StepKind::Keys:
-        ++replayInputs_;
-        agenda_.at(step.clock, [this, &step] {
-          for (const KeyCode& key : step.keys) {
-            pc::pressKey(key.character, key.scanCode);
-            if (recorder != nullptr) recorder->key(pc::now(), key);
-          }
-          --replayInputs_;
-        });
-        break;
-      case StepKind::Mouse:
-        ++replayInputs_;
-        agenda_.at(step.clock, [this, &step] {
-          keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          if (recorder != nullptr)
-            recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
-          --replayInputs_;
-        });
-        break;
-      case StepKind::Check:
-        agenda_.at(step.clock,
-                   [this, &step] { checked(step, stateDifference(step.file, stateLine())); });
-        break;
-      case StepKind::End:
-        // The player takes over where the recording ends.
-        break;
-      default:
-        error = {step.line,
-                 "the window plays keys, mouse and checks; dumps need korvelan-headless"};
-        agenda_.clear();
-        replayInputs_ = 0;
-        return false;
-    }
-  }
-  return true;
+  return session_.play(script, error);
 }
 
-void PacedHost::follow(const Step& step) {
-  switch (step.kind) {
-    case StepKind::Keys:
-    case StepKind::Mouse:
-      ++replayInputs_;
-      agenda_.at(step.clock, [this, step] {
-        if (step.kind == StepKind::Keys) {
-          for (const KeyCode& key : step.keys) {
-            pc::pressKey(key.character, key.scanCode);
-            if (recorder != nullptr) recorder->key(pc::now(), key);
-          }
-        } else {
-          keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          pc::setMouse(step.mouseX, step.mouseY, step.mouseButtons);
-          if (recorder != nullptr)
-            recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
-        }
-        --replayInputs_;
-      });
-      break;
-    case StepKind::Check:
-      agenda_.at(step.clock,
-                 [this, step] { checked(step, stateDifference(step.file, stateLine())); });
-      break;
-    default:
-      break;
+void PacedHost::checked(const Step&, const std::string& miss) {
+  const std::string name = replayName.empty() ? "" : replayName + ": ";
+  std::fprintf(stderr, "korvelan: %s%s\n", name.c_str(),
+               miss.empty() ? "the replay reached the recorded state" : miss.c_str());
+}
+
+void PacedHost::pointerAt(int x, int y, uint16_t buttons) {
+  pointerSeen_ = true;
+  pointerX_ = x;
+  pointerY_ = y;
+  pointerButtons_ = buttons;
+  const Rect picture = picturePlace();
+  const bool inside = insidePicture(x, y, picture);
+  if (inside != hostPointerHidden_) {
+    hideHostPointer(inside);
+    hostPointerHidden_ = inside;
   }
+  pointerMode_ = pc::videoMode();
+  int16_t pointerX = 0;
+  int16_t pointerY = 0;
+  windowToPointer(x, y, picture, pointerSpace(pointerMode_), pointerX, pointerY);
+  if (admitPointer(pointerX, pointerY, buttons)) enterMouse(pointerX, pointerY, buttons);
+}
+
+void PacedHost::pointerLeft() {
+  if (hostPointerHidden_) hideHostPointer(false);
+  hostPointerHidden_ = false;
 }
 
 void PacedHost::holdTo(int64_t clock) {
@@ -174,6 +197,9 @@ void PacedHost::presentIfDue(bool waiting, int64_t frame) {
   const int64_t start = realClock();
   if (start < nextPresent_) return;
   presentedFrame_ = frame;
+  // A new mode has a new pointer range: the pointer stays where the world has it.
+  if (pointerSeen_ && pc::videoMode() != pointerMode_)
+    pointerAt(pointerX_, pointerY_, pointerButtons_);
   present();
   const int64_t end = realClock();
   nextPresent_ = end + (end - start);
@@ -196,9 +222,29 @@ void PacedHost::waitFor(int64_t clock) {
   nextPump_ = realClock() + PUMP_INTERVAL;
 }
 
+bool PacedHost::hurried() {
+  if (!hurry) return false;
+  if (replaying()) {
+    const int64_t real = realClock();
+    if (real >= nextPump_) {
+      breathe();
+      nextPump_ = realClock() + BREATH_INTERVAL;
+    }
+    return true;
+  }
+  hurry = false;
+  startRealClock(pc::now());
+  nextPump_ = pc::now();
+  presentedFrame_ = -1;
+  caughtUp();
+  return false;
+}
+
 void PacedHost::request(int64_t clocks) {
   pc::setNow(pc::now() + clocks);
   agenda_.runDue(pc::now());
+  if (hurried()) return;
+  letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
   if (pc::now() - real > AHEAD_ALLOWED) {
@@ -210,8 +256,15 @@ void PacedHost::request(int64_t clocks) {
 }
 
 void PacedHost::idle(int64_t clock) {
+  if (hurried()) {
+    const int64_t target = std::min(clock, agenda_.next());
+    if (target > pc::now()) pc::setNow(target);
+    agenda_.runDue(pc::now());
+    return;
+  }
   // The program has done what this moment asked of it.
   presentIfDue(true);
+  if (letHeldMouseIn()) return;
   for (;;) {
     const int64_t target = std::min(clock, agenda_.next());
     const int64_t real = realClock();

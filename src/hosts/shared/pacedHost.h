@@ -12,10 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "hosts/shared/agenda.h"
+#include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/script.h"
+#include "hosts/shared/session.h"
 #include "hosts/shared/sessionRecorder.h"
 #include "pc/host.h"
 
@@ -23,6 +27,10 @@ namespace hosts {
 
 class PacedHost : public pc::Host {
  public:
+  PacedHost();
+  PacedHost(const PacedHost&) = delete;
+  PacedHost& operator=(const PacedHost&) = delete;
+
   void request(int64_t clocks) override;
   void idle(int64_t clock) override;
 
@@ -30,21 +38,31 @@ class PacedHost : public pc::Host {
   void start();
 
   // The world's input, entering the machine now. While a replay still has
-  // input to give, the world's keys and mouse are left out.
+  // input to give, the world's keys and mouse are left out. A change of the
+  // mouse's buttons waits until the program has read the one before, so that
+  // a click quicker than the program's polling still counts.
   void enterKey(uint8_t character, uint8_t scanCode);
   void enterMouse(int16_t x, int16_t y, uint16_t buttons);
   void noteNumLock(bool on);
 
   // Plays the keys, mouse changes and checks of a recording at their times;
   // false with the line and reason in `error` for a line a window cannot play.
+  // Each check's outcome goes to standard error.
   bool replay(const Script& script, ScriptError& error);
-  bool replaying() const { return replayInputs_ > 0; }
-  // Plays one more key, mouse change or check of a recording that arrives
-  // while the machine runs (an online session's stream), at its time.
-  void follow(const Step& step);
+  bool replaying() const { return session_.inputsLeft() > 0; }
+  // The recording's name, in its printable form, for the checks' messages to
+  // begin with; empty leaves it out.
+  std::string replayName;
+  // The replay runs as fast as the machine can, with no picture and no sound,
+  // until its last input; then the real clock takes up from there.
+  bool hurry = false;
+  bool hurrying() const { return hurry && replaying(); }
+  // Plays one more step of a recording that arrives while the machine runs
+  // (an online session's stream); false with the reason for one it cannot.
+  bool follow(const Step& step, std::string& message) { return session_.add(step, message); }
   // The real clock now stands for machine time `clock`: a stream's follower
-  // keeps a little behind its leader. Far behind (joining late), the machine
-  // runs as fast as it can until it gets there.
+  // keeps a little behind its leader. Far behind, the machine runs as fast as
+  // it can until it gets there.
   void holdTo(int64_t clock);
 
   // Writes what enters the machine, when set.
@@ -61,11 +79,31 @@ class PacedHost : public pc::Host {
   virtual void present() = 0;
   // True when the host's picture must be drawn again though the frame is unchanged.
   virtual bool pictureWanted() { return false; }
-  // A replay's check: `difference` is empty when the state was as recorded.
-  virtual void checked(const Step& step, const std::string& difference) = 0;
+
+  // The world's pointer at (x, y) on the host's surface, with the mouse
+  // driver's button bits: it enters as the video mode's pointer position,
+  // held to the picture's edge where it lies beside the picture, and enters
+  // again when a new mode brings a new pointer range.
+  void pointerAt(int x, int y, uint16_t buttons);
+  // The pointer has left the host's surface, where the host's own pointer shows.
+  void pointerLeft();
+  // Where the picture lies on the host's surface, in the pointer's units.
+  virtual Rect picturePlace() = 0;
+  // Over the picture the machine draws its own pointer and the host's is
+  // hidden; beside it the host's shows.
+  virtual void hideHostPointer(bool hidden) = 0;
+  // The world's pointer as it would enter; false keeps it out.
+  virtual bool admitPointer(int16_t, int16_t, uint16_t) { return true; }
+  // How a replay's check went: `miss` is empty when the state was as
+  // recorded. Standard error is told.
+  virtual void checked(const Step& step, const std::string& miss);
   // True while a wait takes what arrived: the program has done all it was
   // asked and polls for more.
   bool waiting() const { return arrival_ >= 0; }
+  // While hurrying: a moment for the world (the host stays responsive).
+  virtual void breathe() {}
+  // A hurried replay has caught up: the machine runs at real speed again.
+  virtual void caughtUp() {}
 
  private:
   void pumpIfDue(int64_t real);
@@ -83,21 +121,40 @@ class PacedHost : public pc::Host {
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
+  // Runs a hurried replay on; false once it has caught up.
+  bool hurried();
+  struct MouseState {
+    int16_t x;
+    int16_t y;
+    uint16_t buttons;
+  };
+  void setMouse(const MouseState& state);
+  bool buttonsSeen() const;
+  // Lets in the held mouse changes the program is ready for; true when one went in.
+  bool letHeldMouseIn();
 
   Agenda agenda_;
-  Script replayed_;
-  int replayInputs_ = 0;
+  Session session_{agenda_};
   int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited
   int64_t nextPresent_ = 0;   // real clock before which no picture goes out
-  int64_t arrival_ = -1;      // while a wait takes what arrived: the machine time it arrived at
-  bool entered_ = false;      // input entered since the wait took what arrived
+  bool pointerSeen_ = false;
+  int pointerX_ = 0;  // the world's pointer as last given, on the host's surface
+  int pointerY_ = 0;
+  uint16_t pointerButtons_ = 0;
+  pc::VideoMode pointerMode_ = pc::TEXT_MODE;  // the mode whose pointer range it entered in
+  bool hostPointerHidden_ = false;
+  int64_t arrival_ = -1;  // while a wait takes what arrived: the machine time it arrived at
+  bool entered_ = false;  // input entered since the wait took what arrived
   bool mouseEntered_ = false;
   int16_t mouseX_ = 0;  // the mouse as it last entered the machine
   int16_t mouseY_ = 0;
   uint16_t mouseButtons_ = 0;
+  std::vector<MouseState> heldMouse_;  // waiting for the program to read the change before
+  uint32_t readsAtButtons_ = 0;        // the driver's reads when the buttons last changed
+  int64_t buttonsChangedAt_ = std::numeric_limits<int64_t>::min() / 2;
 };
 
 }  // namespace hosts

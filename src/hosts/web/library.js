@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   korvelan_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
       var page = Module.page;
-      if (page.events.length > 0 || page.online.waiting()) {
+      if (page.events.length > 0 || (page.online && page.online.waiting())) {
         wakeUp(1);
         return;
       }
@@ -31,15 +31,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  korvelan_awaitStream__deps: ['$Asyncify'],
-  korvelan_awaitStream: function () {
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.online.awaitLine(wakeUp);
-    });
-  },
-
   korvelan_showPicture: function (rows, x, y, w, h, ax, ay, aw, ah) {
     Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
+  },
+
+  korvelan_pictureWaiting: function () {
+    return Module.page.pictureWaiting() ? 1 : 0;
   },
 
   korvelan_hidePointer: function (hidden) {
@@ -48,6 +45,10 @@ mergeInto(LibraryManager.library, {
 
   korvelan_showText: function (utf8) {
     Module.page.showText(UTF8ToString(utf8));
+  },
+
+  korvelan_announce: function (utf8) {
+    Module.page.announce(UTF8ToString(utf8));
   },
 
   korvelan_copyText: function () {
@@ -74,8 +75,19 @@ mergeInto(LibraryManager.library, {
     Module.page.ended();
   },
 
+  korvelan_caughtUp: function () {
+    Module.page.caughtUp();
+  },
+
   korvelan_onlineRole: function () {
-    return Module.page.online.role;
+    return Module.page.online ? Module.page.online.role : 0;
+  },
+
+  korvelan_awaitStream__deps: ['$Asyncify'],
+  korvelan_awaitStream: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.online.awaitLine(wakeUp);
+    });
   },
 
   korvelan_takeStreamLine: function (line, capacity) {
@@ -93,7 +105,7 @@ mergeInto(LibraryManager.library, {
   },
 
   korvelan_streamLine: function (line) {
-    Module.page.online.recorded(UTF8ToString(line));
+    if (Module.page.online) Module.page.online.recorded(UTF8ToString(line));
   },
 
   korvelan_sendInput: function (request) {

@@ -19,8 +19,10 @@ enum PageEvent : int {
   PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
-  PAGE_HOSTING = 6,         // [1] 1: an online session streams this machine, 0: no more
-  PAGE_PLAY_ALONE = 7,      // a guest or watcher stops following the stream
+  PAGE_READ_BOARD = 6,      // the player asked to hear the whole board
+  PAGE_TEXT = 7,            // [1] a character typed in the page's text field
+  PAGE_HOSTING = 8,         // [1] 1: an online session streams this machine, 0: no more
+  PAGE_PLAY_ALONE = 9,      // a guest or watcher stops following the stream
 };
 
 // Modifier bits of a key event.
@@ -41,9 +43,13 @@ int korvelan_wait(int milliseconds);
 // (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
 void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
                           int ah);
+// 1 while the last picture handed over has not reached the screen yet.
+int korvelan_pictureWaiting();
 void korvelan_hidePointer(int hidden);
 // The screen's text has changed to `utf8`.
 void korvelan_showText(const char* utf8);
+// Something for a screen reader to say, once.
+void korvelan_announce(const char* utf8);
 // The screen's text onto the clipboard.
 void korvelan_copyText();
 // Sound off, or on again.
@@ -56,15 +62,17 @@ void korvelan_recordingSaved(const char* path, const char* error);
 void korvelan_started();
 // The program has ended.
 void korvelan_ended();
+// The session left last time has been played again up to where it was.
+void korvelan_caughtUp();
 
 // Online sessions.
 // What the page opened: 0 a game of its own, 1 the player link, 2 the watch link.
 int korvelan_onlineRole();
+// Yields to the browser until a line of the stream is there to take.
+void korvelan_awaitStream();
 // The next line of the stream followed, or of a guest's input requests, into
 // `line` (at most `capacity` bytes with its zero); 0 when none is waiting.
 int korvelan_takeStreamLine(char* line, int capacity);
-// Yields to the browser until a line of the stream is there to take.
-void korvelan_awaitStream();
 int korvelan_takeGuestInput(char* request, int capacity);
 // A line the recorder wrote, for the stream when hosting.
 void korvelan_streamLine(const char* line);

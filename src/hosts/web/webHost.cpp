@@ -2,23 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "hosts/shared/mouseMap.h"
+#include "hosts/shared/narrator.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webSound.h"
+#include "rules/boardCheck.h"
 
 namespace web {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
@@ -33,12 +32,19 @@ hosts::Rect picture;
 int pictureFrameWidth = 0;
 int pictureFrameHeight = 0;
 std::vector<uint32_t> pictureRows;
-char screenText[SCREEN_TEXT_CAPACITY];
-char lastScreenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
+char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 
 // The canvas takes bytes in the order red, green, blue, alpha: a palette with
 // red and blue changed round makes the scaler's 0xAARRGGBB words just that.
 pc::Rgb canvasPalette[16];
+
+// What a screen reader hears; the page shows it in screen reader mode.
+hosts::Narrator narrator;
+
+void followBoard() {
+  narrator.boardChanged();
+}
 
 void makeCanvasPalette() {
   for (int i = 0; i < 16; ++i)
@@ -57,8 +63,26 @@ uint8_t modifiersOf(const int* event) {
 
 }  // namespace
 
+WebHost::WebHost() {
+  boardChangeHook = followBoard;
+}
+
 void WebHost::speaker(const pc::SpeakerEvent& event) {
-  sendSpeakerEvent(event);
+  // A hurried replay is silent: its tones would all sound at once.
+  if (!hurrying()) sendSpeakerEvent(event);
+}
+
+void WebHost::breathe() {
+  korvelan_wait(0);
+  pumpEvents();
+}
+
+void WebHost::caughtUp() {
+  narrator.startAfresh();
+  canvasDirty_ = true;
+  textPending_ = true;
+  nextTextRead_ = 0;
+  korvelan_caughtUp();
 }
 
 void WebHost::pumpEvents() {
@@ -72,7 +96,14 @@ void WebHost::pumpEvents() {
 }
 
 bool WebHost::waitForWorld(int64_t until) {
-  if (textPending_ && hosts::realClock() >= nextTextRead_) readScreenText();
+  if (hosts::realClock() >= nextTextRead_) {
+    if (textPending_) {
+      readScreenText();
+    } else {
+      narrator.textSettled();
+    }
+  }
+  announce();
   int64_t wake = until;
   if (textPending_ && nextTextRead_ < wake) wake = nextTextRead_;
   const int64_t left = wake - hosts::realClock();
@@ -83,8 +114,12 @@ bool WebHost::waitForWorld(int64_t until) {
 }
 
 void WebHost::present() {
-  // A new mode has a new pointer range: the mouse stays where the canvas has it.
-  if (mouseSeen_ && pc::videoMode() != mouseMode_) mouse(mouseCanvasX_, mouseCanvasY_);
+  narrator.frameShown();
+  announce();
+  // The picture before has not reached the screen yet: it stays for one of
+  // the browser's frames, so that a mark drawn and blinked away at once is
+  // still seen.
+  if (korvelan_pictureWaiting() != 0) return;
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;
@@ -101,7 +136,7 @@ void WebHost::present() {
                      frame.height != pictureFrameHeight || wanted.w != picture.w ||
                      wanted.h != picture.h;
   picture = wanted;
-  hosts::Area area{0, 0, picture.w, picture.h};
+  hosts::Rect area{0, 0, picture.w, picture.h};
   if (whole) {
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
@@ -111,7 +146,7 @@ void WebHost::present() {
     pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
   } else {
-    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
     if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
     area = hosts::pictureArea(changedPixels);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
@@ -122,21 +157,12 @@ void WebHost::present() {
                        area.y, area.w, area.h);
 }
 
-void WebHost::checked(const hosts::Step& step, const std::string& difference) {
-  // A followed stream's lines count from 0, its reader's from 1.
-  if (role_ != 0) {
-    korvelan_checked(step.line - 1, difference.c_str());
-    if (!difference.empty())
-      std::printf("korvelan: stream line %d: the program took another course (%s)\n", step.line - 1,
-                  difference.c_str());
-    return;
-  }
-  if (difference.empty()) {
-    std::printf("korvelan: the replay reached the recorded state\n");
-  } else {
-    std::printf("korvelan: line %d: the program took another course (%s)\n", step.line,
-                difference.c_str());
-  }
+hosts::Rect WebHost::picturePlace() {
+  return hosts::pictureRect(canvasWidth_, canvasHeight_);
+}
+
+void WebHost::hideHostPointer(bool hidden) {
+  korvelan_hidePointer(hidden ? 1 : 0);
 }
 
 bool WebHost::handle(const int* event, const char* code) {
@@ -148,8 +174,7 @@ bool WebHost::handle(const int* event, const char* code) {
       keyUp(event, code);
       break;
     case PAGE_POINTER:
-      buttons_ = static_cast<uint16_t>(event[3] & 7);
-      mouse(event[1], event[2]);
+      pointerAt(event[1], event[2], static_cast<uint16_t>(event[3] & 7));
       // The driver's state is sampled: the program gets to look at this
       // button before the next change, however quick the tap.
       return event[4] == 0;
@@ -169,14 +194,21 @@ bool WebHost::handle(const int* event, const char* code) {
       canvasDirty_ = true;
       break;
     }
-    case PAGE_SAVE_RECORDING:
-      saveRecording();
-      break;
     case PAGE_HOSTING:
       setHosting(event[1] != 0);
       break;
     case PAGE_PLAY_ALONE:
       stopFollowing();
+      break;
+    case PAGE_SAVE_RECORDING:
+      saveRecording();
+      break;
+    case PAGE_READ_BOARD:
+      narrator.sayBoard();
+      announce();
+      break;
+    case PAGE_TEXT:
+      typed(static_cast<char32_t>(event[1]));
       break;
     default:
       break;
@@ -226,45 +258,38 @@ void WebHost::keyUp(const int* event, const char* code) {
   if (entered.toMachine) typeKey(entered.character, entered.scanCode);
 }
 
-// A key of the page's own: the host's to judge while following its stream.
-void WebHost::typeKey(uint8_t character, uint8_t scanCode) {
-  if (following_) {
-    sendInputKey(character, scanCode);
-  } else if (admitted(hosts::kindOfKey(hosts::KeyCode{character, scanCode}))) {
-    enterKey(character, scanCode);
-  }
-}
-
-void WebHost::mouse(int x, int y) {
-  mouseSeen_ = true;
-  mouseCanvasX_ = x;
-  mouseCanvasY_ = y;
-  const hosts::Rect area = hosts::pictureRect(canvasWidth_, canvasHeight_);
-  const bool inside = hosts::insidePicture(x, y, area);
-  if (inside != pointerHidden_) {
-    korvelan_hidePointer(inside ? 1 : 0);
-    pointerHidden_ = inside;
-  }
-  mouseMode_ = pc::videoMode();
-  int16_t pointerX = 0;
-  int16_t pointerY = 0;
-  hosts::windowToPointer(x, y, area, hosts::pointerSpace(mouseMode_), pointerX, pointerY);
-  if (following_) {
-    sendInputMouse(pointerX, pointerY, buttons_);
-    return;
-  }
-  if (!admitted(hosts::kindOfMouse(pointerX, pointerY, buttons_, hostHeld_))) return;
-  hostHeld_ = buttons_;
-  enterMouse(pointerX, pointerY, buttons_);
-}
-
 void WebHost::readScreenText() {
   textPending_ = false;
   nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
-  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
-  if (std::strcmp(screenText, lastScreenText) == 0) return;
-  std::memcpy(lastScreenText, screenText, SCREEN_TEXT_CAPACITY);
+  pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
+  if (std::strcmp(screenText, lastScreenText) == 0) {
+    // What moves on the screen (a blink, a twinkle) is not its text.
+    narrator.textSettled();
+    announce();
+    return;
+  }
+  std::memcpy(lastScreenText, screenText, pc::SCREEN_TEXT_CAPACITY);
   korvelan_showText(screenText);
+  narrator.screenRead(screenText);
+  announce();
+}
+
+void WebHost::announce() {
+  // What a hurried replay goes through is not news.
+  const std::vector<std::string> said = narrator.take();
+  if (hurrying()) return;
+  for (const std::string& sentence : said) korvelan_announce(sentence.c_str());
+}
+
+// A character from the page's text field goes in as the US keyboard's key
+// that types it, or as the character alone where no key does.
+void WebHost::typed(char32_t character) {
+  const int pcCharacter = hosts::codePage437Of(character);
+  if (pcCharacter < 0) return;
+  bool shifted = false;
+  const uint16_t usage =
+      character < 0x80 ? hosts::usageOfUsCharacter(static_cast<char>(character), shifted) : 0;
+  typeKey(static_cast<uint8_t>(pcCharacter), hosts::pcScanCode(usage));
 }
 
 void WebHost::saveRecording() {

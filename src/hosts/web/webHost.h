@@ -15,6 +15,7 @@ namespace web {
 
 class WebHost : public hosts::PacedHost {
  public:
+  WebHost();
   void speaker(const pc::SpeakerEvent& event) override;
 
   // Where the session is recorded, and whether it still is.
@@ -30,24 +31,30 @@ class WebHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return canvasDirty_; }
-  void checked(const hosts::Step& step, const std::string& difference) override;
+  hosts::Rect picturePlace() override;
+  void hideHostPointer(bool hidden) override;
+  void breathe() override;
+  void caughtUp() override;
+  bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
+  void checked(const hosts::Step& step, const std::string& miss) override;
 
  private:
   // False when the events after this one must wait for the program.
   bool handle(const int* event, const char* code);
   void keyDown(const int* event, const char* code);
   void keyUp(const int* event, const char* code);
-  void mouse(int x, int y);
-  void typeKey(uint8_t character, uint8_t scanCode);
   void readScreenText();
   void saveRecording();
+  void typed(char32_t character);
+  void announce();
+  // A key of the page's own: the host's to judge while following its stream.
+  void typeKey(uint8_t character, uint8_t scanCode);
   // Online sessions: the stream followed, the guest's requests entered.
   void takeStream();
   void takeGuestInputs();
   void stopFollowing();
   void setHosting(bool on);
   void sendInputKey(uint8_t character, uint8_t scanCode);
-  void sendInputMouse(int16_t x, int16_t y, uint16_t buttons);
   // The host's own input under the seat rules (everything, while not hosting).
   bool admitted(hosts::InputKind kind);
 
@@ -62,12 +69,6 @@ class WebHost : public hosts::PacedHost {
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   bool canvasDirty_ = false;
-  bool mouseSeen_ = false;
-  int mouseCanvasX_ = 0;
-  int mouseCanvasY_ = 0;
-  int mouseMode_ = -1;
-  bool pointerHidden_ = false;
-  uint16_t buttons_ = 0;
   bool textPending_ = false;
   int64_t nextTextRead_ = 0;
   hosts::AltEntry altEntry_;

@@ -40,7 +40,9 @@ pc::MachineConfig WebHost::awaitStreamHeader() {
   // wait in the page's queue until the machine runs.
   for (;;) {
     const hosts::PowerOn& on = stream_.powerOn();
-    if (on.timeOfDayClocks >= 0 && on.retrace >= 0 && on.mouse >= 0) break;
+    if (on.timeOfDayClocks >= 0 && on.retrace != hosts::OnOff::Unset &&
+        on.mouse != hosts::OnOff::Unset)
+      break;
     if (korvelan_takeStreamLine(streamLine, STREAM_LINE_CAPACITY) == 0) {
       korvelan_awaitStream();
       continue;
@@ -57,8 +59,8 @@ pc::MachineConfig WebHost::awaitStreamHeader() {
     }
   }
   config.timeOfDayClocks = stream_.powerOn().timeOfDayClocks;
-  config.retracePresent = stream_.powerOn().retrace != 0;
-  config.mousePresent = stream_.powerOn().mouse != 0;
+  config.retracePresent = stream_.powerOn().retrace == hosts::OnOff::On;
+  config.mousePresent = stream_.powerOn().mouse == hosts::OnOff::On;
   return config;
 }
 
@@ -83,7 +85,9 @@ void WebHost::takeStream() {
     // this machine's own recorder kept it.
     if (step.kind == hosts::StepKind::Check && step.clock < pc::now() && recorder != nullptr &&
         recorder->lastInputClock() == step.clock) {
-      checked(step, hosts::stateDifference(step.file, recorder->lastInputState()));
+      const std::string difference = hosts::stateDifference(step.file, recorder->lastInputState());
+      checked(step,
+              difference.empty() ? "" : "line " + std::to_string(step.line) + ": " + difference);
       continue;
     }
     // A line for a moment the machine has passed cannot be played as
@@ -91,7 +95,11 @@ void WebHost::takeStream() {
     if (step.clock < pc::now())
       std::printf("korvelan: stream line %d came %lld ms late\n", step.line,
                   static_cast<long long>((pc::now() - step.clock) / hosts::CLOCKS_PER_MILLISECOND));
-    follow(step);
+    if (!follow(step, message)) {
+      std::printf("korvelan: stream line %d cannot be followed (%s)\n", step.line, message.c_str());
+      stopFollowing();
+      return;
+    }
     holdTo(step.clock - FOLLOW_MARGIN);
   }
 }
@@ -129,12 +137,35 @@ void WebHost::sendInputKey(uint8_t character, uint8_t scanCode) {
   korvelan_sendInput(("key " + hosts::keyWord(hosts::KeyCode{character, scanCode}, true)).c_str());
 }
 
-void WebHost::sendInputMouse(int16_t x, int16_t y, uint16_t buttons) {
-  if (role_ != 1 || buttons == sentButtons_) return;
-  sentButtons_ = buttons;
-  korvelan_sendInput(
-      ("mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons))
-          .c_str());
+// The page's pointer: a guest's button changes go to the host, a watcher's
+// nowhere; the host's own clicks on the board are held to the seat rules.
+bool WebHost::admitPointer(int16_t x, int16_t y, uint16_t buttons) {
+  if (following_) {
+    if (role_ == 1 && buttons != sentButtons_) {
+      korvelan_sendInput(
+          ("mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(buttons))
+              .c_str());
+    }
+    sentButtons_ = buttons;
+    return false;
+  }
+  if (!admitted(hosts::kindOfMouse(x, y, buttons, hostHeld_))) return false;
+  hostHeld_ = buttons;
+  return true;
+}
+
+void WebHost::typeKey(uint8_t character, uint8_t scanCode) {
+  if (following_) {
+    sendInputKey(character, scanCode);
+  } else if (admitted(hosts::kindOfKey(hosts::KeyCode{character, scanCode}))) {
+    enterKey(character, scanCode);
+  }
+}
+
+void WebHost::checked(const hosts::Step& step, const std::string& miss) {
+  // A followed stream's lines count from 0, its reader's from 1.
+  if (role_ != 0) korvelan_checked(step.line - 1, miss.c_str());
+  PacedHost::checked(step, miss);
 }
 
 }  // namespace web

@@ -11,6 +11,7 @@
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/realClock.h"
 #include "pc/host.h"
+#include "pc/machine.h"
 
 namespace hosts {
 namespace {
@@ -68,7 +69,8 @@ class FakeWindow : public PacedHost {
     if (looked) looked(realClock());
     advanceTo(realClock() + presentCost);
   }
-  void checked(const Step&, const std::string&) override {}
+  Rect picturePlace() override { return {}; }
+  void hideHostPointer(bool) override {}
 };
 
 class PacedHostTest : public ::testing::Test {
@@ -94,7 +96,7 @@ class PacedHostTest : public ::testing::Test {
 };
 
 bool screenShows(const char* text) {
-  static char screen[80 * 25 * 3 + 26];
+  static char screen[pc::SCREEN_TEXT_CAPACITY];
   pc::screenText(screen, sizeof screen);
   return std::strstr(screen, text) != nullptr;
 }
@@ -155,11 +157,35 @@ class BusyWorld : public hosts::PacedHost {
     return true;
   }
   void present() override {}
-  void checked(const hosts::Step&, const std::string&) override {}
+  hosts::Rect picturePlace() override { return {100, 0, 400, 300}; }
+  void hideHostPointer(bool hidden) override { hostPointerHidden = hidden; }
 
  private:
   int keyAtWake_;
+
+ public:
+  bool hostPointerHidden = false;
+  using PacedHost::pointerAt;
 };
+
+struct Pointer {
+  int x;
+  int y;
+  int buttons;
+  bool operator==(const Pointer&) const = default;
+};
+
+// Where the mouse driver has the pointer, as the program would ask it.
+Pointer driverPointer() {
+  pc::regs.ax = 3;
+  pc::interrupt(0x33);
+  return {pc::regs.cx, pc::regs.dx, pc::regs.bx};
+}
+
+void setVideoMode(pc::VideoMode mode) {
+  pc::regs.ax = mode;
+  pc::interrupt(0x10);
+}
 
 // What the world sends that enters nothing (a key let go, the window
 // uncovered) moves no machine time: the wait goes on to its end, as it does
@@ -182,6 +208,30 @@ TEST(PacedHost, OnlyInputMovesTheMachineTime) {
       EXPECT_LE(pc::now(), until);
     }
   }
+  static headless::VirtualHost parked;
+  pc::powerOn(parked, {});
+  hosts::startRealClock(0);
+}
+
+// The world's pointer over a picture letterboxed at x 100 to 500 of a 600 x
+// 300 surface: mapped onto the mode's pointer range, held to the picture's
+// edge beside it, and entered again when a new mode brings a new range.
+TEST(PacedHost, ThePointerFollowsThePictureAndTheMode) {
+  BusyWorld host(0);
+  pc::powerOn(host, {});
+  host.start();
+  setVideoMode(pc::CGA_MODE);
+  host.pointerAt(300, 150, 1);
+  EXPECT_EQ(driverPointer(), (Pointer{320, 100, 1}));
+  EXPECT_TRUE(host.hostPointerHidden);
+  host.pointerAt(10, 299, 0);
+  EXPECT_EQ(driverPointer(), (Pointer{0, 199, 0}));
+  EXPECT_FALSE(host.hostPointerHidden);
+  host.pointerAt(300, 150, 0);
+  setVideoMode(pc::EGA_MODE);
+  // The new mode's first picture takes the pointer into its range.
+  host.idle(pc::now() + hosts::CLOCKS_PER_MILLISECOND);
+  EXPECT_EQ(driverPointer(), (Pointer{320, 175, 0}));
   static headless::VirtualHost parked;
   pc::powerOn(parked, {});
   hosts::startRealClock(0);
