@@ -19,6 +19,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$package" "$root"
 for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-server \
+  lib/systemd/system/korvelan-server.service \
   usr/share/applications/korvelan.desktop usr/share/metainfo/korvelan.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/korvelan.svg \
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
@@ -27,14 +28,17 @@ for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-se
   usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
 done
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))/' || true)
-[ -z "$stray" ] && echo "checkPackage: every file under /usr/games and /usr/share" ||
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))|lib/systemd/system)/' || true)
+[ -z "$stray" ] && echo "checkPackage: every file under /usr/games, /usr/share and /lib/systemd/system" ||
   fail "files outside their places: $stray"
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libsdl2-2.0-0 zlib1g libstdc++6 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "checkPackage: Depends: $depends"
+# The service is installed for the operator to enable: no maintainer script enables it.
+scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -E '(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 # The installed programs: their versions, their manual pages and a short game.
 [ "$("$root/usr/games/korvelan-headless" --version)" = "korvelan-headless $version" ] ||
