@@ -25,6 +25,7 @@ for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-se
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
   usr/share/man/man6/korvelan.6.gz usr/share/man/man6/korvelan-headless.6.gz \
   usr/share/man/man6/korvelan-server.6.gz usr/share/doc/korvelan/online.md \
+  usr/share/doc/korvelan/examples/haproxy-korvelan.cfg \
   usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
 done

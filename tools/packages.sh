@@ -3,7 +3,7 @@ PLAY_PACKAGES="cmake g++ make zlib1g-dev libsdl2-dev libboost-dev"
 WEB_PACKAGES="cmake emscripten nodejs python3"
 TEST_PACKAGES="$PLAY_PACKAGES $WEB_PACKAGES libgtest-dev googletest libbenchmark-dev clang
   libclang-rt-14-dev clang-format console-setup-linux xvfb xauth xdotool x11-utils chromium
-  dpkg-dev lintian"
+  dpkg-dev lintian haproxy openssl systemd"
 
 need_packages() {
   local missing=()
