@@ -71,12 +71,48 @@ int64_t nowMs() {
       .count();
 }
 
+// The connections held, in all and under each address. It outlives the
+// event loop: handlers the stopped loop never ran still hold connections,
+// which are counted out as the loop is destroyed.
+class ConnectionCount {
+ public:
+  ConnectionCount(size_t limit, size_t perAddress) : limit_(limit), perAddressLimit_(perAddress) {}
+  // False if the server holds all it may, or `address` all it may ("": an
+  // address not known yet, counted in the total only).
+  bool take(const std::string& address) {
+    if (total_ >= limit_ || !takeAddress(address)) return false;
+    ++total_;
+    return true;
+  }
+  void release(const std::string& address) {
+    --total_;
+    releaseAddress(address);
+  }
+  bool takeAddress(const std::string& address) {
+    if (address.empty()) return true;
+    size_t& held = perAddress_[address];
+    if (held >= perAddressLimit_) return false;
+    ++held;
+    return true;
+  }
+  void releaseAddress(const std::string& address) {
+    const auto found = perAddress_.find(address);
+    if (found != perAddress_.end() && --found->second == 0) perAddress_.erase(found);
+  }
+
+ private:
+  size_t total_ = 0;
+  size_t limit_;
+  size_t perAddressLimit_;
+  std::unordered_map<std::string, size_t> perAddress_;
+};
+
 class Server;
 
 class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
  public:
-  SessionSocket(tcp::socket socket, Server& server, std::string address)
-      : socket_(std::move(socket)), server_(server), address_(std::move(address)) {}
+  SessionSocket(tcp::socket socket, Server& server, ConnectionCount& count, std::string address)
+      : socket_(std::move(socket)), server_(server), count_(count), address_(std::move(address)) {}
   void start(http::request<http::string_body> request, std::string roomId);
   void send(std::string message);
   void close(CloseCode code, std::string reason);
@@ -89,6 +125,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
 
   websocket::stream<beast::tcp_stream> socket_;
   Server& server_;
+  ConnectionCount& count_;
   std::string address_;  // counted under, for the limit of connections per address
   ConnectionId id_ = 0;
   int pings_ = 0;  // in the second from pingsSinceMs_
@@ -104,8 +141,10 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
 
 class Server : public Transport {
  public:
-  Server(net::io_context& io, const Options& options, const Limits& limits, const PageFolder& page)
+  Server(net::io_context& io, ConnectionCount& count, const Options& options, const Limits& limits,
+         const PageFolder& page)
       : io_(io),
+        count_(count),
         acceptor_(io),
         timer_(io),
         signals_(io, SIGINT, SIGTERM),
@@ -115,7 +154,6 @@ class Server : public Transport {
     for (const std::string& origin : options.origins) origins_.push_back(origin);
     for (const std::string& proxy : options.proxies)
       proxies_.push_back(net::ip::make_address(proxy));
-    maxPerAddress_ = options.maxPerAddress;
   }
 
   bool listen(const Options& options) {
@@ -160,28 +198,7 @@ class Server : public Transport {
     return id;
   }
   void forget(ConnectionId id) { sockets_.erase(id); }
-  void setConnectionLimit(size_t limit) { connectionLimit_ = limit; }
-
-  // A connection counted under `address` ("": counted in the total only).
-  // False if that address holds all it may.
-  bool countAddress(const std::string& address) {
-    if (address.empty()) return true;
-    size_t& held = perAddress_[address];
-    if (held >= maxPerAddress_) {
-      if (held == 0) perAddress_.erase(address);
-      return false;
-    }
-    ++held;
-    return true;
-  }
-  void releaseAddress(const std::string& address) {
-    const auto found = perAddress_.find(address);
-    if (found != perAddress_.end() && --found->second == 0) perAddress_.erase(found);
-  }
-  void connectionClosed(const std::string& address) {
-    --connections_;
-    releaseAddress(address);
-  }
+  ConnectionCount& count() { return count_; }
 
   bool isProxy(const net::ip::address& peer) const {
     return std::find(proxies_.begin(), proxies_.end(), peer) != proxies_.end();
@@ -231,6 +248,7 @@ class Server : public Transport {
   }
 
   net::io_context& io_;
+  ConnectionCount& count_;
   tcp::acceptor acceptor_;
   net::steady_timer timer_;
   net::signal_set signals_;
@@ -240,15 +258,11 @@ class Server : public Transport {
   std::vector<std::string> origins_;
   std::unordered_map<ConnectionId, std::weak_ptr<SessionSocket>> sockets_;
   ConnectionId nextId_ = 1;
-  size_t connections_ = 0;
-  size_t connectionLimit_ = 1024;
   std::vector<net::ip::address> proxies_;
-  size_t maxPerAddress_ = 64;
-  std::unordered_map<std::string, size_t> perAddress_;
 };
 
 SessionSocket::~SessionSocket() {
-  server_.connectionClosed(address_);
+  count_.release(address_);
 }
 
 void SessionSocket::start(http::request<http::string_body> request, std::string roomId) {
@@ -362,9 +376,13 @@ void SessionSocket::gone() {
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(tcp::socket socket, Server& server, net::ip::address peer, std::string address)
-      : stream_(std::move(socket)), server_(server), peer_(peer), address_(std::move(address)) {}
+      : stream_(std::move(socket)),
+        server_(server),
+        count_(server.count()),
+        peer_(peer),
+        address_(std::move(address)) {}
   ~HttpConnection() {
-    if (!upgraded_) server_.connectionClosed(address_);
+    if (!upgraded_) count_.release(address_);
   }
   void read() {
     parser_.emplace();
@@ -382,10 +400,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void handle(http::request<http::string_body> request) {
     if (server_.isProxy(peer_)) {
       // Each request a proxy passes on may be another client's.
-      server_.releaseAddress(address_);
+      count_.releaseAddress(address_);
       address_.clear();
       std::string client = server_.clientOf(peer_, request);
-      if (!server_.countAddress(client)) {
+      if (!count_.takeAddress(client)) {
         request.keep_alive(false);
         return respond(request, http::status::service_unavailable,
                        "Too many connections; try later.\n");
@@ -399,7 +417,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       if (!server_.originAllowed(request))
         return respond(request, http::status::forbidden, "This origin may not open a session.\n");
       upgraded_ = true;
-      std::make_shared<SessionSocket>(stream_.release_socket(), server_, address_)
+      std::make_shared<SessionSocket>(stream_.release_socket(), server_, count_, address_)
           ->start(std::move(request), std::move(roomId));
       return;
     }
@@ -448,6 +466,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   beast::tcp_stream stream_;
   Server& server_;
+  ConnectionCount& count_;
   net::ip::address peer_;
   std::string address_;  // counted under; a proxy's connection, per request
   beast::flat_buffer buffer_;
@@ -468,7 +487,7 @@ void Server::accept() {
     // A proxy's connections count under the clients they carry, once known.
     const std::string address =
         ignored || isProxy(peer.address()) ? "" : addressKey(peer.address());
-    if (ignored || connections_ >= connectionLimit_ || !countAddress(address)) {
+    if (ignored || !count_.take(address)) {
       // A fresh socket's send buffer takes the short answer without waiting.
       socket.non_blocking(true, ignored);
       socket.write_some(net::buffer(BUSY_RESPONSE), ignored);
@@ -476,7 +495,6 @@ void Server::accept() {
     } else {
       // Small messages, often several at once: each goes out as it is written.
       socket.set_option(tcp::no_delay(true), ignored);
-      ++connections_;
       std::make_shared<HttpConnection>(std::move(socket), *this, peer.address(), address)->read();
     }
     accept();
@@ -492,10 +510,12 @@ int serve(const Options& options, const Limits& limits, const PageFolder& page) 
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  net::io_context io(1);
-  Server server(io, options, limits, page);
+  size_t limit = 1024;
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 128)
-    server.setConnectionLimit(static_cast<size_t>(files.rlim_cur) - 64);
+    limit = static_cast<size_t>(files.rlim_cur) - 64;
+  ConnectionCount count(limit, options.maxPerAddress);
+  net::io_context io(1);
+  Server server(io, count, options, limits, page);
   if (!server.listen(options)) return 1;
   io.run();
   return 0;

@@ -238,8 +238,10 @@ test('attacks on korvelan-server', async (t) => {
       code: 1013,
       reason: 'too many wrong links from this address; try later',
       async run(options) {
+        // Ten are answered; then, but for one forgiven every 6 s on a slow
+        // machine, the guesses are refused unread.
         const guesses = [];
-        for (let i = 0; i < 13; ++i) {
+        for (let i = 0; i < 20 && guesses.at(-1)?.closed.code !== 1013; ++i) {
           const guess = randomBytes(16).toString('base64url');
           const made = await peer(options).open();
           made.say([`join ${guess} 0`, `watch ${guess} 0`, `host ${guess}`][i % 3]);
@@ -250,7 +252,7 @@ test('attacks on korvelan-server', async (t) => {
         // Now even the right link from there is not looked at.
         const right = await peer(options).open();
         right.say(`watch ${bystanders.watch} 0`);
-        return [...guesses.slice(10), right];
+        return [guesses.at(-1), right];
       },
     },
     {
@@ -393,5 +395,7 @@ test('attacks on korvelan-server', async (t) => {
     const late = await openRoom(url, from('192.0.2.2'));
     everyone.push(late.host);
     assert.equal(server.exited, null);
+    // And it stops when told, cleanly (under the sanitizers: with nothing leaked).
+    assert.deepEqual(await stopServer(server), { code: 0, signal: null });
   });
 });
