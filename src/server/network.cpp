@@ -71,52 +71,67 @@ int64_t nowMs() {
       .count();
 }
 
-// The connections held, in all and under each address. It outlives the
-// event loop: handlers the stopped loop never ran still hold connections,
-// which are counted out as the loop is destroyed.
-class ConnectionCount {
- public:
-  ConnectionCount(size_t limit, size_t perAddress) : limit_(limit), perAddressLimit_(perAddress) {}
-  // False if the server holds all it may, or `address` all it may ("": an
-  // address not known yet, counted in the total only).
-  bool take(const std::string& address) {
-    if (total_ >= limit_ || !takeAddress(address)) return false;
-    ++total_;
-    return true;
-  }
-  void release(const std::string& address) {
-    --total_;
-    releaseAddress(address);
-  }
+// The connections held, in all and under each address.
+struct ConnectionCount {
+  size_t total = 0;
+  size_t perAddressLimit = 64;
+  std::unordered_map<std::string, size_t> perAddress;
+
+  // False if `address` holds all it may ("": not known yet, never refused).
   bool takeAddress(const std::string& address) {
     if (address.empty()) return true;
-    size_t& held = perAddress_[address];
-    if (held >= perAddressLimit_) return false;
+    size_t& held = perAddress[address];
+    if (held >= perAddressLimit) return false;
     ++held;
     return true;
   }
   void releaseAddress(const std::string& address) {
-    const auto found = perAddress_.find(address);
-    if (found != perAddress_.end() && --found->second == 0) perAddress_.erase(found);
+    const auto found = perAddress.find(address);
+    if (found != perAddress.end() && --found->second == 0) perAddress.erase(found);
   }
+};
+
+// One open connection in the server's count, for as long as it lives, under
+// an address already taken for it; the count outlives the server, which may
+// go before the last connection does.
+class CountedConnection {
+ public:
+  CountedConnection(std::shared_ptr<ConnectionCount> count, std::string address)
+      : count_(std::move(count)), address_(std::move(address)) {
+    ++count_->total;
+  }
+  ~CountedConnection() {
+    --count_->total;
+    count_->releaseAddress(address_);
+  }
+  CountedConnection(const CountedConnection&) = delete;
+  CountedConnection& operator=(const CountedConnection&) = delete;
+
+  // Counted under `address` from now on; false, and under none, if that
+  // address holds all it may.
+  bool moveTo(std::string address) {
+    count_->releaseAddress(address_);
+    address_.clear();
+    if (!count_->takeAddress(address)) return false;
+    address_ = std::move(address);
+    return true;
+  }
+  const std::string& address() const { return address_; }
 
  private:
-  size_t total_ = 0;
-  size_t limit_;
-  size_t perAddressLimit_;
-  std::unordered_map<std::string, size_t> perAddress_;
+  std::shared_ptr<ConnectionCount> count_;
+  std::string address_;
 };
 
 class Server;
 
 class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
  public:
-  SessionSocket(tcp::socket socket, Server& server, ConnectionCount& count, std::string address)
-      : socket_(std::move(socket)), server_(server), count_(count), address_(std::move(address)) {}
+  SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
+      : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
   void start(http::request<http::string_body> request, std::string roomId);
   void send(std::string message);
   void close(CloseCode code, std::string reason);
-  ~SessionSocket();
 
  private:
   void read();
@@ -125,8 +140,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
 
   websocket::stream<beast::tcp_stream> socket_;
   Server& server_;
-  ConnectionCount& count_;
-  std::string address_;  // counted under, for the limit of connections per address
+  std::unique_ptr<CountedConnection> counted_;
   ConnectionId id_ = 0;
   int pings_ = 0;  // in the second from pingsSinceMs_
   int64_t pingsSinceMs_ = 0;
@@ -141,10 +155,8 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
 
 class Server : public Transport {
  public:
-  Server(net::io_context& io, ConnectionCount& count, const Options& options, const Limits& limits,
-         const PageFolder& page)
+  Server(net::io_context& io, const Options& options, const Limits& limits, const PageFolder& page)
       : io_(io),
-        count_(count),
         acceptor_(io),
         timer_(io),
         signals_(io, SIGINT, SIGTERM),
@@ -154,6 +166,7 @@ class Server : public Transport {
     for (const std::string& origin : options.origins) origins_.push_back(origin);
     for (const std::string& proxy : options.proxies)
       proxies_.push_back(net::ip::make_address(proxy));
+    connections_->perAddressLimit = options.maxPerAddress;
   }
 
   bool listen(const Options& options) {
@@ -198,7 +211,7 @@ class Server : public Transport {
     return id;
   }
   void forget(ConnectionId id) { sockets_.erase(id); }
-  ConnectionCount& count() { return count_; }
+  void setConnectionLimit(size_t limit) { connectionLimit_ = limit; }
 
   bool isProxy(const net::ip::address& peer) const {
     return std::find(proxies_.begin(), proxies_.end(), peer) != proxies_.end();
@@ -248,7 +261,6 @@ class Server : public Transport {
   }
 
   net::io_context& io_;
-  ConnectionCount& count_;
   tcp::acceptor acceptor_;
   net::steady_timer timer_;
   net::signal_set signals_;
@@ -258,12 +270,10 @@ class Server : public Transport {
   std::vector<std::string> origins_;
   std::unordered_map<ConnectionId, std::weak_ptr<SessionSocket>> sockets_;
   ConnectionId nextId_ = 1;
+  std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
+  size_t connectionLimit_ = 1024;
   std::vector<net::ip::address> proxies_;
 };
-
-SessionSocket::~SessionSocket() {
-  count_.release(address_);
-}
 
 void SessionSocket::start(http::request<http::string_body> request, std::string roomId) {
   beast::get_lowest_layer(socket_).expires_never();
@@ -299,7 +309,7 @@ void SessionSocket::start(http::request<http::string_body> request, std::string 
   socket_.async_accept(
       request, [self = shared_from_this(), roomId = std::move(roomId)](beast::error_code error) {
         if (error) return self->gone();
-        self->server_.rooms().opened(self->id_, nowMs(), self->address_, roomId);
+        self->server_.rooms().opened(self->id_, nowMs(), self->counted_->address(), roomId);
         self->read();
       });
 }
@@ -375,15 +385,9 @@ void SessionSocket::gone() {
 // One HTTP connection: files, or the upgrade to a session.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(tcp::socket socket, Server& server, net::ip::address peer, std::string address)
-      : stream_(std::move(socket)),
-        server_(server),
-        count_(server.count()),
-        peer_(peer),
-        address_(std::move(address)) {}
-  ~HttpConnection() {
-    if (!upgraded_) count_.release(address_);
-  }
+  HttpConnection(tcp::socket socket, Server& server, net::ip::address peer,
+                 std::unique_ptr<CountedConnection> counted)
+      : stream_(std::move(socket)), server_(server), peer_(peer), counted_(std::move(counted)) {}
   void read() {
     parser_.emplace();
     parser_->header_limit(8 * 1024);
@@ -400,15 +404,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void handle(http::request<http::string_body> request) {
     if (server_.isProxy(peer_)) {
       // Each request a proxy passes on may be another client's.
-      count_.releaseAddress(address_);
-      address_.clear();
-      std::string client = server_.clientOf(peer_, request);
-      if (!count_.takeAddress(client)) {
+      if (!counted_->moveTo(server_.clientOf(peer_, request))) {
         request.keep_alive(false);
         return respond(request, http::status::service_unavailable,
                        "Too many connections; try later.\n");
       }
-      address_ = std::move(client);
     }
     if (websocket::is_upgrade(request)) {
       std::string roomId;
@@ -416,8 +416,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
         return respond(request, http::status::not_found, {});
       if (!server_.originAllowed(request))
         return respond(request, http::status::forbidden, "This origin may not open a session.\n");
-      upgraded_ = true;
-      std::make_shared<SessionSocket>(stream_.release_socket(), server_, count_, address_)
+      std::make_shared<SessionSocket>(stream_.release_socket(), server_, std::move(counted_))
           ->start(std::move(request), std::move(roomId));
       return;
     }
@@ -466,12 +465,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   beast::tcp_stream stream_;
   Server& server_;
-  ConnectionCount& count_;
   net::ip::address peer_;
-  std::string address_;  // counted under; a proxy's connection, per request
+  std::unique_ptr<CountedConnection> counted_;  // a proxy's connection: per request
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  bool upgraded_ = false;
 };
 
 void Server::accept() {
@@ -487,7 +484,7 @@ void Server::accept() {
     // A proxy's connections count under the clients they carry, once known.
     const std::string address =
         ignored || isProxy(peer.address()) ? "" : addressKey(peer.address());
-    if (ignored || !count_.take(address)) {
+    if (ignored || connections_->total >= connectionLimit_ || !connections_->takeAddress(address)) {
       // A fresh socket's send buffer takes the short answer without waiting.
       socket.non_blocking(true, ignored);
       socket.write_some(net::buffer(BUSY_RESPONSE), ignored);
@@ -495,7 +492,9 @@ void Server::accept() {
     } else {
       // Small messages, often several at once: each goes out as it is written.
       socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<HttpConnection>(std::move(socket), *this, peer.address(), address)->read();
+      std::make_shared<HttpConnection>(std::move(socket), *this, peer.address(),
+                                       std::make_unique<CountedConnection>(connections_, address))
+          ->read();
     }
     accept();
   });
@@ -510,12 +509,10 @@ int serve(const Options& options, const Limits& limits, const PageFolder& page) 
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  size_t limit = 1024;
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 128)
-    limit = static_cast<size_t>(files.rlim_cur) - 64;
-  ConnectionCount count(limit, options.maxPerAddress);
   net::io_context io(1);
-  Server server(io, count, options, limits, page);
+  Server server(io, options, limits, page);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 128)
+    server.setConnectionLimit(static_cast<size_t>(files.rlim_cur) - 64);
   if (!server.listen(options)) return 1;
   io.run();
   return 0;

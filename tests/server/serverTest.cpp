@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -38,6 +39,7 @@ struct Server {
   fs::path log;
   int port = 0;
   std::string origin;
+  std::string maxRooms = "64";
 
   void start() {
     std::string pattern = (fs::temp_directory_path() / "serverTest.XXXXXX").string();
@@ -55,7 +57,7 @@ struct Server {
       dup2(out, 2);
       const std::string page = (base / "page").string();
       execl(KORVELAN_SERVER_PROGRAM, KORVELAN_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--page",
-            page.c_str(), "--max-rooms", "4", nullptr);
+            page.c_str(), "--max-rooms", maxRooms.c_str(), nullptr);
       _exit(127);
     }
     // The server says where it listens on its first line.
@@ -119,14 +121,15 @@ http::response<http::string_body> get(const std::string& target) {
 // One participant: a WebSocket on /session.
 class Client {
  public:
-  explicit Client(const std::string& origin = server.origin) : socket_(io_) {
+  explicit Client(const std::string& origin = server.origin, const Server& to = server)
+      : socket_(io_) {
     tcp::socket& raw = socket_.next_layer();
-    raw.connect({net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(server.port)});
+    raw.connect({net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(to.port)});
     boundedTime(raw);
     socket_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& r) {
       if (!origin.empty()) r.set(http::field::origin, origin);
     }));
-    socket_.handshake("127.0.0.1:" + std::to_string(server.port), "/session");
+    socket_.handshake("127.0.0.1:" + std::to_string(to.port), "/session");
   }
   void say(const std::string& message) { socket_.write(net::buffer(message)); }
   // The next message, or nothing once the server has closed the connection.
@@ -272,16 +275,131 @@ TEST(Server, RelaysARoomAndCutsOffAHostileClientWhileTheRoomGoesOn) {
 }
 
 TEST(Server, RefusesARoomBeyondItsLimit) {
-  // This server keeps four, some of which earlier tests may hold.
-  std::vector<std::unique_ptr<Client>> hosts;
-  std::optional<std::string> reply;
-  do {
-    ASSERT_LE(hosts.size(), 4u);
-    hosts.push_back(std::make_unique<Client>());
-    hosts.back()->say("host");
-    reply = hosts.back()->next();
-  } while (reply && reply->starts_with("room "));
-  EXPECT_EQ(hosts.back()->socket().reason().code, 1013);
+  Server other;
+  other.maxRooms = "2";
+  other.start();
+  {
+    Client first(other.origin, other), second(other.origin, other), third(other.origin, other);
+    first.say("host");
+    second.say("host");
+    EXPECT_EQ(words(first.expectNext()).size(), 4u);
+    EXPECT_EQ(words(second.expectNext()).size(), 4u);
+    third.say("host");
+    EXPECT_EQ(third.closedWith().code, 1013);
+  }
+  other.stop();
+}
+
+// A scenario of the game as a recording would stream it: its key lines at
+// their times, each `state` as a `check` of the state it wrote, and an end;
+// what only a script does (dumps, comments) left out.
+std::vector<std::string> scenarioAsStream(const std::string& name) {
+  std::ifstream script(std::string(KORVELAN_SCENARIOS) + "/" + name + ".script");
+  std::ifstream states(std::string(KORVELAN_SCENARIOS) + "/" + name + "/state.jsonl");
+  std::vector<std::string> lines;
+  double lastMs = 0;
+  char time[32];
+  for (std::string line; std::getline(script, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t blank = line.find(' ');
+    const std::string when = line.substr(0, blank);
+    const std::string action = line.substr(blank + 1);
+    lastMs = when[0] == '+' ? lastMs + std::stod(when.substr(1)) : std::stod(when);
+    std::snprintf(time, sizeof time, "%.3f ", lastMs);
+    if (action == "state") {
+      std::string state;
+      std::getline(states, state);
+      lines.push_back(time + ("check " + state));
+    } else if (action.starts_with("key ") || action.starts_with("mouse ")) {
+      lines.push_back(time + action);
+    }
+  }
+  lines.push_back(std::string(time) + "end");
+  return lines;
+}
+
+TEST(Server, AStreamRelayedReplaysHeadlessToEveryCheck) {
+  const std::vector<std::string> stream = scenarioAsStream("gameCommandsVga");
+  ASSERT_GT(stream.size(), 20u);
+  Client host;
+  host.say("host");
+  const auto room = words(host.expectNext());
+  ASSERT_EQ(room.size(), 4u);
+  for (const std::string& line : stream) host.say("line " + line);
+  host.say("ping all-taken");
+  while (host.expectNext() != "pong all-taken") {
+  }
+  // A watcher joining at the end holds the whole recording.
+  Client watcher;
+  watcher.say("watch " + room[2] + " 0");
+  EXPECT_EQ(watcher.expectNext(), "seat watcher");
+  EXPECT_EQ(watcher.expectNext(), "at 0");
+  const fs::path recording = server.base / "relayed.script";
+  std::ofstream out(recording);
+  for (size_t i = 0; i < stream.size(); ++i) {
+    const std::string message = watcher.expectNext();
+    ASSERT_TRUE(message.starts_with("line ")) << message;
+    out << message.substr(5) << "\n";
+  }
+  out.close();
+  const std::string command = std::string(KORVELAN_HEADLESS_PROGRAM) + " --out " +
+                              (server.base / "out").string() + " " + recording.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Runs the server with `arguments` to its end; its exit status and standard error.
+std::pair<int, std::string> runServer(const std::vector<std::string>& arguments) {
+  const fs::path errors = server.base / "errors.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 2);
+    std::vector<char*> argv = {const_cast<char*>(KORVELAN_SERVER_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(KORVELAN_SERVER_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(errors);
+  std::stringstream text;
+  text << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(Server, RefusesWhatItCannotDoWithOneLine) {
+  const std::string page = (server.base / "page").string();
+  const std::string taken = "127.0.0.1:" + std::to_string(server.port);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--listen", "somewhere"},
+      {"--max-rooms", "none"},
+      {"--page", (server.base / "missing").string()},
+      {"--page", (server.base / "secret.txt").string()},
+      {"--page", page, "--listen", taken},
+  };
+  for (const auto& arguments : cases) {
+    const auto [status, errors] = runServer(arguments);
+    EXPECT_EQ(status, 1) << arguments[0] << " " << errors;
+    EXPECT_TRUE(errors.starts_with("korvelan-server: ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+}
+
+TEST(Server, StopsCleanlyWithSessionsOpen) {
+  Server other;
+  other.start();
+  Client host(other.origin, other);
+  host.say("host");
+  const auto room = words(host.expectNext());
+  ASSERT_EQ(room.size(), 4u);
+  Client guest(other.origin, other);
+  guest.say("join " + room[1] + " 0");
+  EXPECT_EQ(words(guest.expectNext())[0], "seat");
+  host.say("line retrace on");
+  other.stop();  // expects exit status 0 after SIGTERM
 }
 
 }  // namespace

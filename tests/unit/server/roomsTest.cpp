@@ -370,3 +370,84 @@ TEST_F(RoomsTest, TheLogNamesNoLinkAndNothingThatWasSent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages made of the protocol's own forms and words, with links that work
+// and links that do not, from connections that come and go: nothing breaks
+// (the sanitizers watch), and the rooms stay within their limit.
+TEST_F(RoomsTest, ArbitraryMessagesFromManyConnectionsBreakNothing) {
+  limits.maxRooms = 3;
+  limits.watchersPerRoom = 3;
+  // All from one address, many of them wrong: the allowance of wrong links
+  // would soon stop every greeting, and this looks further.
+  limits.wrongLinksPerMinute = 1000000;
+  start();
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  std::vector<std::string> links = {playerLink, watchLink, hostToken, std::string(22, 'A')};
+  const std::vector<std::string> vocabulary = {
+      "host", "join",  "watch", "line",  "key", "mouse",   "ping", "fault",   "0", "3",
+      "@5",   "Enter", "end",   "check", "{}",  "retrace", "on",   "numlock", "x"};
+  auto link = [&] { return links[next(links.size())]; };
+  auto number = [&] { return std::to_string(next(8)); };
+  auto message = [&]() -> std::string {
+    switch (next(12)) {
+      case 0:
+        return "host";
+      case 1:
+        return "host " + link();
+      case 2:
+        return "join " + link() + " " + number();
+      case 3:
+        return "join " + link() + " " + number() + " " + link();
+      case 4:
+        return "watch " + link() + " " + number();
+      case 5:
+        return "line @" + std::to_string(now) + " key Enter";
+      case 6:
+        return "line @" + std::to_string(now) + " mouse 1 2 " + number();
+      case 7:
+        return next(2) ? "key Enter" : "mouse 5 5 1";
+      case 8:
+        return "fault " + number();
+      case 9:
+        return "line @" + std::to_string(now) + (next(2) ? " end" : " check {}");
+      default: {
+        std::string text = vocabulary[next(vocabulary.size())];
+        for (uint32_t w = 0, count = next(4); w < count; ++w)
+          text += " " + vocabulary[next(vocabulary.size())];
+        return text;
+      }
+    }
+  };
+  std::vector<ConnectionId> slots = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  ConnectionId fresh = 100;
+  for (int i = 0; i < 20000; ++i) {
+    ConnectionId& id = slots[next(slots.size())];
+    if (isClosed(id) || next(30) == 0) {
+      rooms->closed(id, now);
+      id = fresh++;
+    }
+    say(id, message());
+    // Links and tokens handed out are worth trying again.
+    for (const std::string& sent : to(id)) {
+      const auto parts = words(sent);
+      if ((parts[0] == "room" || parts[0] == "seat") && links.size() < 64)
+        links.insert(links.end(), parts.begin() + (parts[0] == "room" ? 1 : 2), parts.end());
+    }
+    now += next(50);
+    if (next(100) == 0) rooms->expire(now);
+  }
+  EXPECT_LE(rooms->roomCount(), 3u);
+  // The mix reached the rooms' paths, not only their refusals.
+  size_t relayed = 0;
+  for (const auto& [id, messages] : transport.sent)
+    for (const std::string& message : messages) relayed += message.starts_with("line ");
+  EXPECT_GT(relayed, 1000u);
+}
+
+}  // namespace
