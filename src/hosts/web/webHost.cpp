@@ -21,9 +21,8 @@ namespace {
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
-// The picture's pixels at most, as the page holds its canvas to: the picture
-// is scaled at this size, and the browser scales it on to a larger canvas.
-constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
+// The page holds its canvas to the picture's own limits.
+static_assert(PAGE_MAX_CANVAS_SIDE == hosts::MAX_SCALED_SIDE);
 
 pc::Frame frames[2];
 int shown = 0;  // the frame last rendered
@@ -90,7 +89,7 @@ void WebHost::pumpEvents() {
   char code[PAGE_CODE_CAPACITY];
   if (following_) takeStream();
   if (hosting_ && waiting()) takeGuestInputs();
-  while (korvelan_takeEvent(event, code, PAGE_CODE_CAPACITY) != 0) {
+  while (korvelan_takeEvent(event, PAGE_EVENT_INTS, code, PAGE_CODE_CAPACITY) != 0) {
     if (!handle(event, code)) break;
   }
 }
@@ -181,10 +180,10 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_CANVAS_SIZE: {
       // The page keeps its canvas within the limit; whatever it says, the
       // picture here does too, so its memory stays bounded.
-      int width = std::clamp(event[1], 0, hosts::MAX_SCALED_SIDE);
-      int height = std::clamp(event[2], 0, hosts::MAX_SCALED_SIDE);
-      if (static_cast<int64_t>(width) * height > MAX_PICTURE_PIXELS) {
-        const double shrink = std::sqrt(static_cast<double>(MAX_PICTURE_PIXELS) /
+      int width = std::clamp(event[1], 0, PAGE_MAX_CANVAS_SIDE);
+      int height = std::clamp(event[2], 0, PAGE_MAX_CANVAS_SIDE);
+      if (static_cast<int64_t>(width) * height > PAGE_MAX_CANVAS_PIXELS) {
+        const double shrink = std::sqrt(static_cast<double>(PAGE_MAX_CANVAS_PIXELS) /
                                         (static_cast<double>(width) * height));
         width = static_cast<int>(width * shrink);
         height = static_cast<int>(height * shrink);
