@@ -88,8 +88,15 @@ async function armKeyTimer(page, square) {
   await page.evaluate((square) => {
     window.keyTimed = new Promise((resolve) => {
     const canvas = document.getElementById('screen');
-    const context = canvas.getContext('2d');
-    const pixel = () => context.getImageData(square.x, square.y, square.w, square.h).data.join(',');
+    // The square copied out, whether the canvas is WebGL's or a 2D one.
+    const copy = document.createElement('canvas');
+    copy.width = square.w;
+    copy.height = square.h;
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    const pixel = () => {
+      context.drawImage(canvas, square.x, square.y, square.w, square.h, 0, 0, square.w, square.h);
+      return context.getImageData(0, 0, square.w, square.h).data.join(',');
+    };
     window.addEventListener('keydown', () => {
       const pressed = performance.now();
       const before = pixel();
@@ -190,7 +197,8 @@ try {
       console.log(`${screen.name}: first frame ${first.toFixed(0)} ms, on a reload ${again.toFixed(0)} ms; ` +
         `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu ${(idle * 100).toFixed(1)}% ` +
         `of a core; key to changed canvas median ${middle(times).toFixed(0)} ms, worst ` +
-        `${Math.max(...times).toFixed(0)} ms over ${presses} presses`);
+        `${Math.max(...times).toFixed(0)} ms over ${presses} presses; drawn with ` +
+        `${await page.evaluate(() => window.korvelan.renderer || '2d')}`);
     } finally {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
