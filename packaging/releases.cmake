@@ -7,6 +7,8 @@ function(korvelan_appstream_releases changelog outputVariable)
   set(releases "")
   set(items "")
   foreach(line IN LISTS lines)
+    # The newest entry takes the project's version, as the changelog does.
+    string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" line "${line}")
     if(line MATCHES "^[a-z0-9.+-]+ \\(([0-9][^-)]*)(-[^)]*)?\\) ")
       set(version ${CMAKE_MATCH_1})
       set(items "")

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <set>
+
+#include "hosts/shared/decimal.h"
 
 namespace server {
 
@@ -18,20 +19,13 @@ std::string shown(const std::string& text) {
   return out + (text.size() > 60 ? "...'" : "'");
 }
 
-bool parseNumber(const std::string& text, unsigned long lowest, unsigned long highest,
-                 unsigned long& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         value >= lowest && value <= highest;
-}
-
 // ADDR:PORT with a numeric IPv4 address, or [IPv6]:PORT.
 bool parseListen(const std::string& text, Options& options) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   std::string address = text.substr(0, colon);
-  unsigned long port = 0;
-  if (!parseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+  int port = 0;
+  if (!hosts::parseDecimal(text.substr(colon + 1), 0, 65535, port)) return false;
   unsigned char bytes[16];
   if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
     address = address.substr(1, address.size() - 2);
@@ -92,7 +86,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       return false;
     }
     const std::string& value = arguments[++i];
-    unsigned long number = 0;
+    int number = 0;
     std::string origin;
     if (option == "--listen") {
       if (!parseListen(value, options)) {
@@ -106,11 +100,11 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       }
       options.page = value;
     } else if (option == "--max-rooms") {
-      if (!parseNumber(value, 1, 100000, number)) {
+      if (!hosts::parseDecimal(value, 1, 100000, number)) {
         error = "--max-rooms takes a number from 1 to 100000, not " + shown(value);
         return false;
       }
-      options.maxRooms = number;
+      options.maxRooms = static_cast<size_t>(number);
     } else {
       if (!normalOrigin(value, origin)) {
         error = "--origin takes an origin such as https://example.org, not " + shown(value);

@@ -1,8 +1,8 @@
 #include "server/rooms.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "hosts/shared/decimal.h"
 #include "server/capabilities.h"
 
 namespace server {
@@ -32,10 +32,12 @@ std::string_view nextWord(std::string_view& text) {
   return word;
 }
 
+// A line number of a room's stream: fewer than a thousand million.
 bool parseCount(std::string_view text, size_t& value) {
-  if (text.empty() || text.size() > 9) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  int64_t count = 0;
+  if (!hosts::parseDecimal(text, 0, 999999999, count)) return false;
+  value = static_cast<size_t>(count);
+  return true;
 }
 
 // A ping's token comes back as it went: short and printable.
@@ -50,18 +52,15 @@ bool validInput(std::string_view kind, std::string_view arguments) {
   if (kind == "key") {
     if (arguments.empty() || arguments.find(' ') != std::string_view::npos) return false;
     hosts::KeyCode key;
-    return hosts::keyForName(arguments, true, key) >= 0 ||
-           hosts::keyForName(arguments, false, key) >= 0;
+    return hosts::keyForName(arguments, true, key) != hosts::KeyFound::Unknown ||
+           hosts::keyForName(arguments, false, key) != hosts::KeyFound::Unknown;
   }
   if (kind == "mouse") {
     const int highest[3] = {32767, 32767, 7};
     for (int i = 0; i < 3; ++i) {
       const std::string_view word = nextWord(arguments);
       int value = 0;
-      const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-      if (word.empty() || word.size() > 5 || error != std::errc() ||
-          end != word.data() + word.size() || value < 0 || value > highest[i])
-        return false;
+      if (!hosts::parseDecimal(word, 0, highest[i], value)) return false;
     }
     return arguments.empty();
   }

@@ -137,16 +137,18 @@ int main(int argc, char** argv) {
     return fail(scriptName + ": line " + std::to_string(error.line) + ": " + error.message);
   // A recording says how its machine was switched on; the options may not say otherwise.
   const hosts::PowerOn& header = script.powerOn;
-  if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) || (header.retrace >= 0 && retraceGiven) ||
-      (header.mouse >= 0 && mouseGiven))
+  if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) ||
+      (header.retrace != hosts::OnOff::Unset && retraceGiven) ||
+      (header.mouse != hosts::OnOff::Unset && mouseGiven))
     return fail(scriptName +
                 ": its header says how the machine is switched on; leave out the option");
   config.timeOfDayClocks =
       header.timeOfDayClocks >= 0
           ? header.timeOfDayClocks
           : hosts::clocksOfTimeOfDay(timeOfDay >= 0 ? timeOfDay : DEFAULT_TIME_OF_DAY);
-  if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-  if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+  if (header.retrace != hosts::OnOff::Unset)
+    config.retracePresent = header.retrace == hosts::OnOff::On;
+  if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
 
   headless::VirtualHost host;
   headless::SpeakerLog log;

@@ -8,6 +8,7 @@
 
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/folders.h"
 
@@ -39,11 +40,7 @@ bool parseLine(const std::string& name, const std::string& value, Settings& sett
     return true;
   }
   if (name == "volume") {
-    if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != value.npos) {
-      return false;
-    }
-    settings.volume = std::atoi(value.c_str());
-    return settings.volume <= 100;
+    return hosts::parseDecimal(value, 0, 100, settings.volume);
   }
   return false;
 }

@@ -14,7 +14,6 @@
 
 namespace desktop {
 
-using hosts::Area;
 using hosts::PreScale;
 using hosts::Rect;
 
@@ -157,7 +156,7 @@ void renderIntoSurface(bool all) {
     scaledHeight = picture.h;
     all = true;
   }
-  Area area{0, 0, picture.w, picture.h};
+  Rect area{0, 0, picture.w, picture.h};
   if (all) {
     // The letterbox: the bars on either side of the picture.
     const SDL_Rect bars[] = {
@@ -185,11 +184,8 @@ void renderIntoSurface(bool all) {
 }
 
 void uploadFrame(const pc::Frame& frame) {
-  Uint32 colours[16];
-  for (int i = 0; i < 16; ++i) {
-    colours[i] = 0xFF000000u | (Uint32{pc::PALETTE[i].r} << 16) | (Uint32{pc::PALETTE[i].g} << 8) |
-                 pc::PALETTE[i].b;
-  }
+  uint32_t colours[16];
+  hosts::argbPalette(pc::PALETTE, colours);
   void* pixels = nullptr;
   int pitch = 0;
   const SDL_Rect area{0, 0, frame.width, frame.height};
@@ -382,13 +378,7 @@ std::vector<uint8_t> screenshotPng(const pc::Frame& frame) {
   // The window's own scale is prepared again when it next draws.
   scaledWidth = 0;
   scaledHeight = 0;
-  std::vector<uint8_t> rgb(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-  }
-  return hosts::encodePng(width, height, rgb.data());
+  return hosts::encodePng(width, height, hosts::rgbOfArgb(pixels).data());
 }
 
 void closeWindow() {

@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
     if (!readReplay(replayPath, replay, error)) return fail(error);
     const hosts::PowerOn& header = replay.powerOn;
     if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
-    if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-    if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+    if (header.retrace != hosts::OnOff::Unset)
+      config.retracePresent = header.retrace == hosts::OnOff::On;
+    if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
   desktop::DesktopHost host;
   host.picturesFolder = desktop::picturesFolder();

@@ -4,13 +4,13 @@
 //   makeIcons DIR SIZE...
 //   makeIcons --ico FILE SIZE...
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hosts/sdl/windowIcon.h"
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
 
@@ -54,19 +54,14 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<int, std::vector<uint8_t>>> images;
   for (int i = first; i < argc; ++i) {
-    const int size = std::atoi(argv[i]);
-    if (size < 1 || size > desktop::LARGEST_ICON) {
+    int size = 0;
+    if (!hosts::parseDecimal(argv[i], 1, desktop::LARGEST_ICON, size)) {
       std::fprintf(stderr, "makeIcons: no icon of size %s\n", argv[i]);
       return 1;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
     desktop::drawIcon(pixels.data(), size);
-    std::vector<uint8_t> rgb(pixels.size() * 3);
-    for (size_t p = 0; p < pixels.size(); ++p) {
-      rgb[p * 3] = static_cast<uint8_t>(pixels[p] >> 16);
-      rgb[p * 3 + 1] = static_cast<uint8_t>(pixels[p] >> 8);
-      rgb[p * 3 + 2] = static_cast<uint8_t>(pixels[p]);
-    }
+    const std::vector<uint8_t> rgb = hosts::rgbOfArgb(pixels);
     if (ico) {
       images.emplace_back(size, hosts::encodePng(size, size, rgb.data()));
       continue;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "computer/moveChoice.h"
+#include "hosts/shared/pcKeyboard.h"
 
 namespace hosts {
 
@@ -23,22 +24,16 @@ bool drawing(char32_t c) {
 std::string spoken(const std::string& row) {
   std::string out;
   bool space = false;
-  for (size_t i = 0; i < row.size();) {
-    const auto byte = static_cast<unsigned char>(row[i]);
-    const size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t c = byte;
-    if (length == 3 && i + 2 < row.size()) {
-      c = ((byte & 0x0Fu) << 12) | ((static_cast<unsigned char>(row[i + 1]) & 0x3Fu) << 6) |
-          (static_cast<unsigned char>(row[i + 2]) & 0x3Fu);
-    }
+  for (const char* next = row.c_str(); *next != 0;) {
+    const char* const character = next;
+    const char32_t c = nextCodePoint(next);
     if (c == ' ' || drawing(c)) {
       space = !out.empty();
     } else {
       if (space) out += ' ';
       space = false;
-      out.append(row, i, length);
+      out.append(character, next);
     }
-    i += length;
   }
   return out;
 }

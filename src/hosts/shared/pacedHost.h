@@ -130,7 +130,7 @@ class PacedHost : public pc::Host {
   int pointerX_ = 0;  // the world's pointer as last given, on the host's surface
   int pointerY_ = 0;
   uint16_t pointerButtons_ = 0;
-  int pointerMode_ = -1;  // the video mode whose pointer range it entered in
+  pc::VideoMode pointerMode_ = pc::TEXT_MODE;  // the mode whose pointer range it entered in
   bool hostPointerHidden_ = false;
   int64_t arrival_ = -1;  // while a wait takes what arrived: the machine time it arrived at
   bool entered_ = false;  // input entered since the wait took what arrived

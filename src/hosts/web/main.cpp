@@ -43,8 +43,9 @@ int main() {
   if (resuming) {
     const hosts::PowerOn& header = resumed.powerOn;
     if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
-    if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-    if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+    if (header.retrace != hosts::OnOff::Unset)
+      config.retracePresent = header.retrace == hosts::OnOff::On;
+    if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
   hosts::SessionRecorder recorder;
   host.recordingPath = "/korvelan-session.script";

@@ -1,6 +1,8 @@
 // What the program and its web page say to each other: the page's events as
 // the host takes them, and the page's functions the host calls (the page's
-// script library provides them).
+// script library provides them). The PAGE_ numbers are written only here: the
+// build hands them to the page's script as korvelan-protocol.js
+// (pageProtocol.cmake).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,11 @@ enum PageEvent : int {
   PAGE_TEXT = 7,            // [1] a character typed in the page's text field
 };
 
+// The canvas's pixels at most, and its longest side: beyond them the browser
+// scales the canvas up and the program's picture stays a sane size.
+constexpr int PAGE_MAX_CANVAS_PIXELS = 4096 * 4096;
+constexpr int PAGE_MAX_CANVAS_SIDE = 8192;
+
 // Modifier bits of a key event.
 constexpr int PAGE_SHIFT = 1;
 constexpr int PAGE_CTRL = 2;
@@ -43,8 +50,9 @@ struct FramePlace {
 }  // namespace web
 
 extern "C" {
-// The next event into `event` and `code`; 0 when none is waiting.
-int korvelan_takeEvent(int* event, char* code, int codeCapacity);
+// The next event's `eventInts` numbers into `event` and its code into `code`;
+// 0 when none is waiting.
+int korvelan_takeEvent(int* event, int eventInts, char* code, int codeCapacity);
 // Yields to the browser for `milliseconds` or until an event arrives; 1 when one did.
 int korvelan_wait(int milliseconds);
 // A new picture: `rows` (red, green, blue, alpha bytes) of `w` x `h` pixels at

@@ -18,13 +18,11 @@ namespace web {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
-// The picture's pixels at most, as the page holds its canvas to: the picture
-// is scaled at this size, and the browser scales it on to a larger canvas.
-constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
+// The page holds its canvas to the picture's own limits.
+static_assert(PAGE_MAX_CANVAS_SIDE == hosts::MAX_SCALED_SIDE);
 
 pc::Frame frames[2];
 int shown = 0;  // the frame last rendered
@@ -36,8 +34,8 @@ hosts::PreScale pictureScale;
 std::vector<uint32_t> pictureRows;
 // The frame in the canvas's colours, for a page that scales it itself.
 std::vector<uint32_t> frameRows;
-char screenText[SCREEN_TEXT_CAPACITY];
-char lastScreenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
+char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 
 // The canvas takes bytes in the order red, green, blue, alpha: a palette with
 // red and blue changed round makes the scaler's 0xAARRGGBB words just that.
@@ -92,7 +90,7 @@ void WebHost::caughtUp() {
 void WebHost::pumpEvents() {
   int event[PAGE_EVENT_INTS];
   char code[PAGE_CODE_CAPACITY];
-  while (korvelan_takeEvent(event, code, PAGE_CODE_CAPACITY) != 0) {
+  while (korvelan_takeEvent(event, PAGE_EVENT_INTS, code, PAGE_CODE_CAPACITY) != 0) {
     if (!handle(event, code)) break;
   }
 }
@@ -138,7 +136,7 @@ void WebHost::present() {
                      frame.height != pictureFrameHeight || wanted.w != picture.w ||
                      wanted.h != picture.h;
   picture = wanted;
-  hosts::Area area{0, 0, picture.w, picture.h};
+  hosts::Rect area{0, 0, picture.w, picture.h};
   // The frame's rows that changed, for a page that scales the frame itself.
   int fromRow = 0;
   int rowCount = frame.height;
@@ -155,7 +153,7 @@ void WebHost::present() {
       hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
     }
   } else {
-    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
     if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
     area = hosts::pictureArea(changedPixels);
     fromRow = changedPixels.y;
@@ -176,7 +174,7 @@ void WebHost::present() {
 // The page scales the frame on the GPU: it gets the frame's colours, only
 // the rows that changed, and which part of the picture they touch.
 void WebHost::showFrameRows(const pc::Frame& frame, int fromRow, int rowCount,
-                            const hosts::Area& area) {
+                            const hosts::Rect& area) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     colours[i] = 0xFF000000u | (uint32_t{canvasPalette[i].r} << 16) |
@@ -218,10 +216,10 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_CANVAS_SIZE: {
       // The page keeps its canvas within the limit; whatever it says, the
       // picture here does too, so its memory stays bounded.
-      int width = std::clamp(event[1], 0, hosts::MAX_SCALED_SIDE);
-      int height = std::clamp(event[2], 0, hosts::MAX_SCALED_SIDE);
-      if (static_cast<int64_t>(width) * height > MAX_PICTURE_PIXELS) {
-        const double shrink = std::sqrt(static_cast<double>(MAX_PICTURE_PIXELS) /
+      int width = std::clamp(event[1], 0, PAGE_MAX_CANVAS_SIDE);
+      int height = std::clamp(event[2], 0, PAGE_MAX_CANVAS_SIDE);
+      if (static_cast<int64_t>(width) * height > PAGE_MAX_CANVAS_PIXELS) {
+        const double shrink = std::sqrt(static_cast<double>(PAGE_MAX_CANVAS_PIXELS) /
                                         (static_cast<double>(width) * height));
         width = static_cast<int>(width * shrink);
         height = static_cast<int>(height * shrink);
@@ -295,14 +293,14 @@ void WebHost::keyUp(const int* event, const char* code) {
 void WebHost::readScreenText() {
   textPending_ = false;
   nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
-  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
   if (std::strcmp(screenText, lastScreenText) == 0) {
     // What moves on the screen (a blink, a twinkle) is not its text.
     narrator.textSettled();
     announce();
     return;
   }
-  std::memcpy(lastScreenText, screenText, SCREEN_TEXT_CAPACITY);
+  std::memcpy(lastScreenText, screenText, pc::SCREEN_TEXT_CAPACITY);
   korvelan_showText(screenText);
   narrator.screenRead(screenText);
   announce();

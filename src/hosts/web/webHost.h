@@ -40,7 +40,7 @@ class WebHost : public hosts::PacedHost {
   void saveRecording();
   void typed(char32_t character);
   void announce();
-  void showFrameRows(const pc::Frame& frame, int fromRow, int rowCount, const hosts::Area& area);
+  void showFrameRows(const pc::Frame& frame, int fromRow, int rowCount, const hosts::Rect& area);
 
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;

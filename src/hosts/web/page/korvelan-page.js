@@ -4,21 +4,20 @@
 'use strict';
 
 (function () {
-  const PAGE_KEY = 1;
-  const PAGE_POINTER = 2;
-  const PAGE_CANVAS_SIZE = 3;
-  const PAGE_SAVE_RECORDING = 4;
-  const PAGE_KEY_UP = 5;
-  const PAGE_READ_BOARD = 6;
-  const PAGE_TEXT = 7;
-  const SHIFT = 1, CTRL = 2, ALT = 4, NUM_LOCK = 8, ALT_GRAPH = 16;
+  // The numbers the program shares with the page (korvelan-protocol.js,
+  // made from the program's page.h).
+  const { PAGE_KEY, PAGE_POINTER, PAGE_CANVAS_SIZE, PAGE_SAVE_RECORDING, PAGE_KEY_UP } =
+    KORVELAN_PROTOCOL;
+  const { PAGE_READ_BOARD, PAGE_TEXT } = KORVELAN_PROTOCOL;
+  const { PAGE_SHIFT: SHIFT, PAGE_CTRL: CTRL, PAGE_ALT: ALT } = KORVELAN_PROTOCOL;
+  const { PAGE_NUM_LOCK: NUM_LOCK, PAGE_ALT_GRAPH: ALT_GRAPH } = KORVELAN_PROTOCOL;
   const SOUND_BLOCK = 1024;
   const RECORDING_NAME = 'korvelan-session.script';
   // The canvas's pixels at most: beyond this (a 5K screen's fullscreen is
   // 15 million) the browser scales the canvas up, and the program's picture
   // stays a sane size. The program holds the same limit.
-  const MAX_CANVAS_PIXELS = 4096 * 4096;
-  const MAX_CANVAS_SIDE = 8192;
+  const { PAGE_MAX_CANVAS_PIXELS: MAX_CANVAS_PIXELS, PAGE_MAX_CANVAS_SIDE: MAX_CANVAS_SIDE } =
+    KORVELAN_PROTOCOL;
   // Keys and pointer changes waiting for the program at most; the program
   // takes them whenever it looks at the world, so only a program that has
   // stopped looking lets them pile up, and a key beyond this is lost as on a
@@ -772,14 +771,14 @@
     if (canvas.style.cursor !== 'none') toggleFullscreen();
   });
 
-  // The end: the last screen stays, the sound stops, and the page offers to
-  // start again.
   // The machine is on: the sound's time line can hang on its clock.
   page.started = function () {
     programStarted = true;
     soundRuns();
   };
 
+  // The end: the last screen stays, the sound stops, and the page offers to
+  // start again.
   page.ended = function () {
     shown.ended = true;
     page.events.length = 0;
