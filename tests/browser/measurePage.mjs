@@ -4,7 +4,8 @@
 // a first visit downloads from a plain server, the CPU time of all the
 // browser's processes idle on the title menu, and the time from a cursor key
 // to the changed canvas over many presses at random moments.
-//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN]   (SCREEN: a word of its name)
+//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN] [QUERY]   (SCREEN: a word of its
+//   name; QUERY the page's, ?canvas=webgl or ?canvas=2d to choose how it draws)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,6 +16,7 @@ import { chromium } from 'playwright-core';
 const pageDir = process.argv[2];
 const presses = Number(process.argv[3] || 200);
 const only = process.argv[4] || '';
+const pageQuery = process.argv[5] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
 
@@ -172,7 +174,7 @@ try {
       const bodies = [];
       const counting = (response) => bodies.push(response.body().then((b) => b.length, () => 0));
       page.on('response', counting);
-      await page.goto(url);
+      await page.goto(url + pageQuery);
       const first = await firstFrame();
       await page.evaluate(() => navigator.serviceWorker.ready);
       page.off('response', counting);
