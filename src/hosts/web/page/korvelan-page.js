@@ -155,13 +155,16 @@
     if (asked === '2d') return false;
     const probe = document.createElement('canvas').getContext('webgl');
     if (!probe) return false;
-    const high = probe.getShaderPrecisionFormat(probe.FRAGMENT_SHADER, probe.HIGH_FLOAT);
     const info = probe.getExtension('WEBGL_debug_renderer_info');
     const name = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    // The shaders are made only where they will be used: a first picture
+    // waits for them.
+    const wanted = asked === 'webgl' || !SOFTWARE_GL.test(name);
+    const high = wanted && probe.getShaderPrecisionFormat(probe.FRAGMENT_SHADER, probe.HIGH_FLOAT);
     const usable = Boolean(high && high.precision >= 23 && scalingProgram(probe));
     const lose = probe.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
-    return usable && (asked === 'webgl' || !SOFTWARE_GL.test(name));
+    return usable;
   }
 
   // A renderer for the canvas through WebGL, or null where the page does
