@@ -25,11 +25,13 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$package" "$root"
 for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-server \
+  lib/systemd/system/korvelan-server.service \
   usr/share/applications/$appId.desktop usr/share/metainfo/$appId.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/korvelan.svg \
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
   usr/share/man/man6/korvelan.6.gz usr/share/man/man6/korvelan-headless.6.gz \
   usr/share/man/man6/korvelan-server.6.gz usr/share/doc/korvelan/online.md \
+  usr/share/doc/korvelan/examples/haproxy-korvelan.cfg \
   usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz \
   usr/share/doc/korvelan/README.md usr/share/doc/korvelan/headless.md; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
@@ -46,8 +48,8 @@ for named in $(zcat "$root"/usr/share/man/man6/*.gz | grep -o '/usr/share/doc/ko
   [ -e "$root$named" ] || fail "a manual page names $named, which the package does not have"
 done
 echo "checkPackage: every link of the notes and every note the manual pages name is there"
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))/' || true)
-[ -z "$stray" ] && echo "checkPackage: every file under /usr/games and /usr/share" ||
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(usr/(games|share/(applications|metainfo|icons|man|doc/korvelan|lintian/overrides))|lib/systemd/system)/' || true)
+[ -z "$stray" ] && echo "checkPackage: every file under /usr/games, /usr/share and /lib/systemd/system" ||
   fail "files outside their places: $stray"
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libsdl2-2.0-0 zlib1g libstdc++6 libc6; do
@@ -67,6 +69,9 @@ for program in korvelan korvelan-headless korvelan-server; do
     fail "the installed $program keeps debugging information or its .comment"
 done
 echo "checkPackage: the debug symbols belong to the programs"
+# The service is installed for the operator to enable: no maintainer script enables it.
+scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -E '(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 # The installed programs: their versions, their manual pages and a short game.
 [ "$("$root/usr/games/korvelan-headless" --version)" = "korvelan-headless $version" ] ||

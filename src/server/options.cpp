@@ -64,12 +64,13 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool takesValue = option == "--listen" || option == "--page" || option == "--max-rooms" ||
-                            option == "--origin";
+                            option == "--origin" || option == "--max-per-address" ||
+                            option == "--proxy";
     if (!takesValue && option != "--help" && option != "--version") {
       error = "unknown option " + shown(option) + " (--help lists them)";
       return false;
     }
-    if (option != "--origin" && !seen.insert(option).second) {
+    if (option != "--origin" && option != "--proxy" && !seen.insert(option).second) {
       error = option + " given twice";
       return false;
     }
@@ -105,6 +106,20 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
       }
       options.maxRooms = static_cast<size_t>(number);
+    } else if (option == "--max-per-address") {
+      if (!hosts::parseDecimal(value, 1, 1000000, number)) {
+        error = "--max-per-address takes a number from 1 to 1000000, not " + shown(value);
+        return false;
+      }
+      options.maxPerAddress = static_cast<size_t>(number);
+    } else if (option == "--proxy") {
+      unsigned char bytes[16];
+      if (inet_pton(AF_INET, value.c_str(), bytes) != 1 &&
+          inet_pton(AF_INET6, value.c_str(), bytes) != 1) {
+        error = "--proxy takes a numeric address, not " + shown(value);
+        return false;
+      }
+      options.proxies.push_back(value);
     } else {
       if (!normalOrigin(value, origin)) {
         error = "--origin takes an origin such as https://example.org, not " + shown(value);
@@ -125,6 +140,10 @@ std::string usageText() {
          "  --max-rooms N       rooms kept at once (default 256)\n"
          "  --origin URL        an origin whose pages may open a session, as\n"
          "                      https://example.org; repeatable (default: the server's own)\n"
+         "  --max-per-address N connections held at once from one address, or one IPv6\n"
+         "                      /64 (default 64)\n"
+         "  --proxy ADDR        a proxy's numeric address: a connection from it comes from\n"
+         "                      the last address of its X-Forwarded-For; repeatable\n"
          "  --version           the program's version\n"
          "  --help              this list\n";
 }
