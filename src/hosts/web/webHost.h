@@ -9,6 +9,7 @@
 
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/sharpScaler.h"
 
 namespace web {
 
@@ -39,10 +40,12 @@ class WebHost : public hosts::PacedHost {
   void saveRecording();
   void typed(char32_t character);
   void announce();
+  void showFrameRows(const pc::Frame& frame, int fromRow, int rowCount, const hosts::Rect& area);
 
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   bool canvasDirty_ = false;
+  bool framesScaledByPage_ = false;
   bool textPending_ = false;
   int64_t nextTextRead_ = 0;
   hosts::AltEntry altEntry_;
