@@ -183,6 +183,7 @@ test('the page in headless Chromium', async (t) => {
     await t.test('EGA: notice, menu and board as the headless frames; keys stay in the game', async () => {
       await page.goto(url + '?capture');
       await firstFrame(page);
+      assert.equal(await page.evaluate(() => window.korvelan.renderer), '2d', 'software WebGL is left alone');
       await page.evaluate(() => { window.loadedOnce = true; });
       await sleep(1200);
       await check(page, 'notice-ega', path.join(ega, 'notice'));
@@ -381,6 +382,50 @@ test('the page in headless Chromium', async (t) => {
       }
       assert.equal(await cgaPage.evaluate(() => window.korvelan.queuedEvents()), 0);
       await wide.close();
+    });
+
+    // Where the GPU draws the picture (WebGL here is SwiftShader's, which the
+    // page would not choose by itself), it shows the same frames; where the
+    // browser has no WebGL the page scales in the program, even when asked.
+    await t.test('WebGL: notice, menu and board as the headless frames, also after a resize', async () => {
+      const gpu = await browser.newContext({ viewport: { width: 900, height: 640 }, deviceScaleFactor: 2 });
+      const gpuPage = await gpu.newPage();
+      gpuPage.on('pageerror', (error) => errors.push(error.message));
+      await gpuPage.goto(url + '?canvas=webgl');
+      await firstFrame(gpuPage);
+      assert.equal(await gpuPage.evaluate(() => window.korvelan.renderer), 'webgl');
+      await sleep(1200);
+      await check(gpuPage, 'notice-webgl', path.join(ega, 'notice'));
+      await gpuPage.keyboard.press('e');
+      await sleep(1500);
+      await check(gpuPage, 'menu-webgl', path.join(ega, 'menu'));
+      // A picture wider than the window: bars above and below, all black.
+      await gpuPage.setViewportSize({ width: 700, height: 760 });
+      await sleep(800);
+      await check(gpuPage, 'menu-webgl-narrow', path.join(ega, 'menu'));
+      await gpuPage.keyboard.press('Space');
+      await sleep(1500);
+      const point = await pagePoint(gpuPage, 600, 300, 350);
+      await gpuPage.mouse.move(point.x, point.y);
+      await sleep(500);
+      await check(gpuPage, 'board-webgl', path.join(ega, 'board'));
+      await gpu.close();
+
+      const without = await browser.newContext({ viewport: { width: 800, height: 600 } });
+      await without.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, options) {
+          return /webgl/.test(kind) ? null : getContext.call(this, kind, options);
+        };
+      });
+      const flatPage = await without.newPage();
+      flatPage.on('pageerror', (error) => errors.push(error.message));
+      await flatPage.goto(url + '?canvas=webgl');
+      await firstFrame(flatPage);
+      assert.equal(await flatPage.evaluate(() => window.korvelan.renderer), '2d');
+      await sleep(1200);
+      await check(flatPage, 'notice-without-webgl', path.join(ega, 'notice'));
+      await without.close();
     });
 
     await t.test('on a touch screen the strip of keys and a tap play a move', async () => {

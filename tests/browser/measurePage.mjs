@@ -4,7 +4,8 @@
 // a first visit downloads from a plain server, the CPU time of all the
 // browser's processes idle on the title menu, and the time from a cursor key
 // to the changed canvas over many presses at random moments.
-//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN]   (SCREEN: a word of its name)
+//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN] [QUERY]   (SCREEN: a word of its
+//   name; QUERY the page's, ?canvas=webgl or ?canvas=2d to choose how it draws)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,6 +16,7 @@ import { chromium } from 'playwright-core';
 const pageDir = process.argv[2];
 const presses = Number(process.argv[3] || 200);
 const only = process.argv[4] || '';
+const pageQuery = process.argv[5] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
 
@@ -88,8 +90,15 @@ async function armKeyTimer(page, square) {
   await page.evaluate((square) => {
     window.keyTimed = new Promise((resolve) => {
     const canvas = document.getElementById('screen');
-    const context = canvas.getContext('2d');
-    const pixel = () => context.getImageData(square.x, square.y, square.w, square.h).data.join(',');
+    // The square copied out, whether the canvas is WebGL's or a 2D one.
+    const copy = document.createElement('canvas');
+    copy.width = square.w;
+    copy.height = square.h;
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    const pixel = () => {
+      context.drawImage(canvas, square.x, square.y, square.w, square.h, 0, 0, square.w, square.h);
+      return context.getImageData(0, 0, square.w, square.h).data.join(',');
+    };
     window.addEventListener('keydown', () => {
       const pressed = performance.now();
       const before = pixel();
@@ -165,7 +174,7 @@ try {
       const bodies = [];
       const counting = (response) => bodies.push(response.body().then((b) => b.length, () => 0));
       page.on('response', counting);
-      await page.goto(url);
+      await page.goto(url + pageQuery);
       const first = await firstFrame();
       await page.evaluate(() => navigator.serviceWorker.ready);
       page.off('response', counting);
@@ -190,7 +199,8 @@ try {
       console.log(`${screen.name}: first frame ${first.toFixed(0)} ms, on a reload ${again.toFixed(0)} ms; ` +
         `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu ${(idle * 100).toFixed(1)}% ` +
         `of a core; key to changed canvas median ${middle(times).toFixed(0)} ms, worst ` +
-        `${Math.max(...times).toFixed(0)} ms over ${presses} presses`);
+        `${Math.max(...times).toFixed(0)} ms over ${presses} presses; drawn with ` +
+        `${await page.evaluate(() => window.korvelan.renderer || '2d')}`);
     } finally {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });

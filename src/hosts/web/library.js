@@ -35,6 +35,16 @@ mergeInto(LibraryManager.library, {
     Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
   },
 
+  korvelan_showFrame: function (rows, place) {
+    var at = place >> 2;
+    var p = HEAP32.subarray(at, at + 14);
+    Module.page.showFrame(rows, {
+      frameWidth: p[0], frameHeight: p[1], fromRow: p[2], rowCount: p[3],
+      x: p[4], y: p[5], w: p[6], h: p[7], preScaleX: p[8], preScaleY: p[9],
+      ax: p[10], ay: p[11], aw: p[12], ah: p[13],
+    });
+  },
+
   korvelan_pictureWaiting: function () {
     return Module.page.pictureWaiting() ? 1 : 0;
   },

@@ -18,7 +18,8 @@ enum PageEvent : int {
   PAGE_KEY = 1,      // [1] the character the key types (0 none), [2] modifiers, [3] 1 for a repeat
   PAGE_POINTER = 2,  // [1], [2] canvas pixel, [3] buttons (1 left, 2 right, 4 middle),
                      // [4] 1 when a button changed
-  PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
+  PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels, [3] 1 when
+                            // the page scales the machine's frame itself (on the GPU)
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
   PAGE_READ_BOARD = 6,      // the player asked to hear the whole board
@@ -39,6 +40,15 @@ constexpr int PAGE_ALT = 4;
 constexpr int PAGE_NUM_LOCK = 8;
 constexpr int PAGE_ALT_GRAPH = 16;
 
+// How the page lays out a frame it scales itself (korvelan_showFrame).
+struct FramePlace {
+  int frameWidth, frameHeight;
+  int fromRow, rowCount;
+  int x, y, w, h;            // the picture on the canvas
+  int preScaleX, preScaleY;  // the whole enlargement before the smooth scale
+  int ax, ay, aw, ah;        // the part of the picture that is new
+};
+
 }  // namespace web
 
 extern "C" {
@@ -51,6 +61,11 @@ int korvelan_wait(int milliseconds);
 // (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
 void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
                           int ah);
+// Where the page scales the frame itself: the machine's frame as `rows`
+// (red, green, blue, alpha bytes, `place->frameWidth` to a row), of which the
+// rows from `place->fromRow` on, `place->rowCount` of them, are new; the
+// picture lies on the canvas and is scaled as `place` says.
+void korvelan_showFrame(const uint32_t* rows, const web::FramePlace* place);
 // 1 while the last picture handed over has not reached the screen yet.
 int korvelan_pictureWaiting();
 void korvelan_hidePointer(int hidden);

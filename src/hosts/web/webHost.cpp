@@ -30,7 +30,10 @@ bool framesValid = false;
 hosts::Rect picture;
 int pictureFrameWidth = 0;
 int pictureFrameHeight = 0;
+hosts::PreScale pictureScale;
 std::vector<uint32_t> pictureRows;
+// The frame in the canvas's colours, for a page that scales it itself.
+std::vector<uint32_t> frameRows;
 char screenText[pc::SCREEN_TEXT_CAPACITY];
 char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 
@@ -136,24 +139,59 @@ void WebHost::present() {
                      wanted.h != picture.h;
   picture = wanted;
   hosts::Rect area{0, 0, picture.w, picture.h};
+  // The frame's rows that changed, for a page that scales the frame itself.
+  int fromRow = 0;
+  int rowCount = frame.height;
   if (whole) {
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
-    const hosts::PreScale scale =
-        hosts::preScale(frame.width, frame.height, picture, hosts::MAX_SCALED_SIDE);
-    hosts::prepareSharpScale(frame.width, frame.height, picture.w, picture.h, scale.x, scale.y);
-    pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
-    hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
+    pictureScale = hosts::preScale(frame.width, frame.height, picture, hosts::MAX_SCALED_SIDE);
+    // The scaler's taps also tell which part of the picture a changed frame
+    // area touches, where the page scales the frame itself.
+    hosts::prepareSharpScale(frame.width, frame.height, picture.w, picture.h, pictureScale.x,
+                             pictureScale.y);
+    if (!framesScaledByPage_) {
+      pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
+      hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
+    }
   } else {
     const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
     if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
     area = hosts::pictureArea(changedPixels);
-    hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
+    fromRow = changedPixels.y;
+    rowCount = changedPixels.h;
+    if (!framesScaledByPage_)
+      hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
   }
   framesValid = true;
   canvasDirty_ = false;
-  korvelan_showPicture(pictureRows.data(), picture.x, picture.y, picture.w, picture.h, area.x,
-                       area.y, area.w, area.h);
+  if (framesScaledByPage_) {
+    showFrameRows(frame, fromRow, rowCount, area);
+  } else {
+    korvelan_showPicture(pictureRows.data(), picture.x, picture.y, picture.w, picture.h, area.x,
+                         area.y, area.w, area.h);
+  }
+}
+
+// The page scales the frame on the GPU: it gets the frame's colours, only
+// the rows that changed, and which part of the picture they touch.
+void WebHost::showFrameRows(const pc::Frame& frame, int fromRow, int rowCount,
+                            const hosts::Rect& area) {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = 0xFF000000u | (uint32_t{canvasPalette[i].r} << 16) |
+                 (uint32_t{canvasPalette[i].g} << 8) | canvasPalette[i].b;
+  }
+  frameRows.resize(static_cast<size_t>(frame.width) * frame.height);
+  for (int y = fromRow; y < fromRow + rowCount; ++y) {
+    const uint8_t* in = frame.pixels + y * frame.width;
+    uint32_t* out = frameRows.data() + static_cast<size_t>(y) * frame.width;
+    for (int x = 0; x < frame.width; ++x) out[x] = colours[in[x] & 15];
+  }
+  const FramePlace place{frame.width, frame.height, fromRow,   rowCount,       picture.x,
+                         picture.y,   picture.w,    picture.h, pictureScale.x, pictureScale.y,
+                         area.x,      area.y,       area.w,    area.h};
+  korvelan_showFrame(frameRows.data(), &place);
 }
 
 hosts::Rect WebHost::picturePlace() {
@@ -191,6 +229,9 @@ bool WebHost::handle(const int* event, const char* code) {
       canvasWidth_ = width;
       canvasHeight_ = height;
       canvasDirty_ = true;
+      framesScaledByPage_ = event[3] == 1;
+      // The scaled picture is the page's now: its memory goes back.
+      if (framesScaledByPage_) std::vector<uint32_t>().swap(pictureRows);
       break;
     }
     case PAGE_HOSTING:

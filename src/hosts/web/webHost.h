@@ -10,6 +10,7 @@
 #include "hosts/shared/guestInput.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/sharpScaler.h"
 
 namespace web {
 
@@ -47,6 +48,7 @@ class WebHost : public hosts::PacedHost {
   void saveRecording();
   void typed(char32_t character);
   void announce();
+  void showFrameRows(const pc::Frame& frame, int fromRow, int rowCount, const hosts::Rect& area);
   // A key of the page's own: the host's to judge while following its stream.
   void typeKey(uint8_t character, uint8_t scanCode);
   // Online sessions: the stream followed, the guest's requests entered.
@@ -74,6 +76,7 @@ class WebHost : public hosts::PacedHost {
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   bool canvasDirty_ = false;
+  bool framesScaledByPage_ = false;
   bool textPending_ = false;
   int64_t nextTextRead_ = 0;
   hosts::AltEntry altEntry_;

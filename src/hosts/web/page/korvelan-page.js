@@ -27,7 +27,6 @@
   const ANNOUNCEMENTS_KEPT = 8;
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const soundButton = document.getElementById('sound');
   const volumeSlider = document.getElementById('volume');
@@ -101,43 +100,234 @@
     }
   }
 
-  // The picture: the program's rows go onto the canvas on the browser's next
-  // animation frame, only the part that changed since the last one shown.
-  let picture = null;
-  let dirty = null;
+  // The picture on the GPU: the machine's frame as a texture, only its
+  // changed rows sent, scaled sharply to the canvas by the shader below,
+  // which does what the program's own scaler does: a whole enlargement by
+  // nearest pixels, then a smooth (bilinear) scale to the picture's size.
+  // Each canvas pixel samples the enlargement at its centre; the two enlarged
+  // pixels it lies between are the frame pixels `first` and `second`, and
+  // the texture's own bilinear filter mixes them at the weight between.
+  const VERTEX_SHADER = `
+    attribute vec2 corner;
+    void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+  const FRAGMENT_SHADER = `
+    precision highp float;
+    uniform sampler2D frame;
+    uniform vec2 frameSize;
+    uniform vec2 preScale;
+    uniform vec4 place;
+    uniform float canvasHeight;
+    void main() {
+      vec2 at = vec2(gl_FragCoord.x - place.x, canvasHeight - gl_FragCoord.y - place.y);
+      vec2 enlarged = frameSize * preScale;
+      vec2 u = at * enlarged / place.zw - 0.5;
+      vec2 base = floor(u);
+      vec2 first = floor((clamp(base, vec2(0.0), enlarged - 1.0) + 0.5) / preScale);
+      vec2 second = floor((clamp(base + 1.0, vec2(0.0), enlarged - 1.0) + 0.5) / preScale);
+      vec2 weight = (u - base) * step(first + 0.5, second);
+      gl_FragColor = vec4(texture2D(frame, (first + 0.5 + weight) / frameSize).rgb, 1.0);
+    }`;
+
+  // Whether the GPU draws the picture: where the browser has a graphics
+  // card's WebGL with the precision the scale needs. WebGL rendered in
+  // software (SwiftShader, llvmpipe) costs more than the program's own
+  // scaler: each picture is drawn, copied and read back for a compositor
+  // that also runs in software, about twice the processor time of the 2D
+  // canvas when idle. `?canvas=webgl` or `?canvas=2d` choose either.
+  const SOFTWARE_GL = /swiftshader|llvmpipe|softpipe|software/i;
+
+  // The shaders as one program, or null where this WebGL cannot make it.
+  function scalingProgram(gl) {
+    const program = gl.createProgram();
+    for (const [type, source] of [[gl.VERTEX_SHADER, VERTEX_SHADER], [gl.FRAGMENT_SHADER, FRAGMENT_SHADER]]) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, source);
+      gl.compileShader(shader);
+      gl.attachShader(program, shader);
+    }
+    gl.bindAttribLocation(program, 0, 'corner');
+    gl.linkProgram(program);
+    return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+  }
+
+  function gpuWanted() {
+    const asked = query.get('canvas');
+    if (asked === '2d') return false;
+    const probe = document.createElement('canvas').getContext('webgl');
+    if (!probe) return false;
+    const info = probe.getExtension('WEBGL_debug_renderer_info');
+    const name = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    // The shaders are made only where they will be used: a first picture
+    // waits for them.
+    const wanted = asked === 'webgl' || !SOFTWARE_GL.test(name);
+    const high = wanted && probe.getShaderPrecisionFormat(probe.FRAGMENT_SHADER, probe.HIGH_FLOAT);
+    const usable = Boolean(high && high.precision >= 23 && scalingProgram(probe));
+    const lose = probe.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return usable;
+  }
+
+  // A renderer for the canvas through WebGL, or null where the page does
+  // without: the picture is then scaled by the program and put on a 2D canvas.
+  function gpuPicture() {
+    if (!gpuWanted()) return null;
+    const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false, stencil: false,
+      preserveDrawingBuffer: true, powerPreference: 'low-power' });
+    if (!gl) return null;
+    let program = null;
+    let locations = null;
+    let texture = null;
+    let textureSize = null;
+
+    // What the GPU holds: made at first and again after the context is lost.
+    function prepare() {
+      program = scalingProgram(gl);
+      if (!program) return false;
+      gl.useProgram(program);
+      locations = {};
+      for (const name of ['frame', 'frameSize', 'preScale', 'place', 'canvasHeight']) {
+        locations[name] = gl.getUniformLocation(program, name);
+      }
+      gl.uniform1i(locations.frame, 0);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      gl.enableVertexAttribArray(0);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+      texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.clearColor(0, 0, 0, 1);
+      textureSize = null;
+      return true;
+    }
+    if (!prepare()) return null;
+
+    return {
+      kind: 'webgl',
+      // The new rows into the texture, and the part of the picture they
+      // touch drawn again: the rest of the canvas keeps what it shows.
+      draw(rows, frame, whole) {
+        if (gl.isContextLost()) return;
+        const heap = Module.HEAPU8;
+        if (!textureSize || textureSize.w !== frame.frameWidth || textureSize.h !== frame.frameHeight) {
+          textureSize = { w: frame.frameWidth, h: frame.frameHeight };
+          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, frame.frameWidth, frame.frameHeight, 0, gl.RGBA,
+            gl.UNSIGNED_BYTE, new Uint8Array(heap.buffer, rows, frame.frameWidth * frame.frameHeight * 4));
+        } else if (frame.rowCount > 0) {
+          const rowBytes = frame.frameWidth * 4;
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, frame.fromRow, frame.frameWidth, frame.rowCount, gl.RGBA,
+            gl.UNSIGNED_BYTE, new Uint8Array(heap.buffer, rows + frame.fromRow * rowBytes, frame.rowCount * rowBytes));
+        }
+        gl.viewport(0, 0, canvas.width, canvas.height);
+        gl.uniform2f(locations.frameSize, frame.frameWidth, frame.frameHeight);
+        gl.uniform2f(locations.preScale, frame.preScaleX, frame.preScaleY);
+        gl.uniform4f(locations.place, frame.x, frame.y, frame.w, frame.h);
+        gl.uniform1f(locations.canvasHeight, canvas.height);
+        if (whole) {
+          gl.disable(gl.SCISSOR_TEST);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+        }
+        gl.enable(gl.SCISSOR_TEST);
+        gl.scissor(frame.x + frame.ax, canvas.height - (frame.y + frame.ay + frame.ah), frame.aw, frame.ah);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      },
+      clear() {
+        if (gl.isContextLost()) return;
+        gl.disable(gl.SCISSOR_TEST);
+        gl.viewport(0, 0, canvas.width, canvas.height);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+      },
+      restore: prepare,
+    };
+  }
+
+  // The same on a 2D canvas, from the rows the program scaled.
+  function flatPicture() {
+    const context = canvas.getContext('2d', { alpha: false });
+    return {
+      kind: '2d',
+      draw(rows, picture, whole) {
+        const image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, rows, picture.w * picture.h * 4),
+          picture.w, picture.h);
+        context.putImageData(image, picture.x, picture.y, picture.ax, picture.ay, picture.aw, picture.ah);
+      },
+      clear() {
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+      },
+    };
+  }
+
+  const renderer = gpuPicture() || flatPicture();
+  shown.renderer = renderer.kind;
+
+  // The picture goes onto the canvas on the browser's next animation frame,
+  // only the part that changed since the last one shown. `pending` is what
+  // waits: where it lies, the part of it that is new, and for the GPU the
+  // frame's rows that are new.
+  let pending = null;
   let frameRequested = false;
 
   function drawPicture() {
     frameRequested = false;
-    if (!picture || !dirty) return;
-    const heap = Module.HEAPU8;
-    const image = new ImageData(new Uint8ClampedArray(heap.buffer, picture.rows, picture.w * picture.h * 4),
-      picture.w, picture.h);
-    context.putImageData(image, picture.x, picture.y, dirty.x, dirty.y, dirty.w, dirty.h);
-    dirty = null;
+    if (!pending) return;
+    const picture = pending;
+    pending = null;
+    renderer.draw(picture.rows, picture, picture.whole);
     shown.framesShown++;
     if (shown.firstFrameAt === 0) shown.firstFrameAt = performance.now();
   }
 
-  page.pictureWaiting = () => frameRequested && dirty !== null;
+  page.pictureWaiting = () => frameRequested && pending !== null;
 
-  page.showPicture = function (rows, x, y, w, h, ax, ay, aw, ah) {
-    if (!picture || picture.w !== w || picture.h !== h || picture.x !== x || picture.y !== y) dirty = null;
-    picture = { rows: rows, x: x, y: y, w: w, h: h };
-    if (dirty) {
-      const right = Math.max(dirty.x + dirty.w, ax + aw);
-      const bottom = Math.max(dirty.y + dirty.h, ay + ah);
-      dirty.x = Math.min(dirty.x, ax);
-      dirty.y = Math.min(dirty.y, ay);
-      dirty.w = right - dirty.x;
-      dirty.h = bottom - dirty.y;
-    } else {
-      dirty = { x: ax, y: ay, w: aw, h: ah };
+  // What is new joins what still waits: the union of both parts (and rows).
+  function hold(next) {
+    const last = pending;
+    const samePlace = last && last.x === next.x && last.y === next.y && last.w === next.w &&
+      last.h === next.h && last.frameWidth === next.frameWidth && last.frameHeight === next.frameHeight;
+    if (samePlace) {
+      const right = Math.max(last.ax + last.aw, next.ax + next.aw);
+      const bottom = Math.max(last.ay + last.ah, next.ay + next.ah);
+      next.ax = Math.min(last.ax, next.ax);
+      next.ay = Math.min(last.ay, next.ay);
+      next.aw = right - next.ax;
+      next.ah = bottom - next.ay;
+      const end = Math.max(last.fromRow + last.rowCount, next.fromRow + next.rowCount);
+      next.fromRow = Math.min(last.fromRow, next.fromRow);
+      next.rowCount = end - next.fromRow;
+      next.whole = next.whole || last.whole;
+    } else if (last) {
+      next.whole = true;
     }
+    pending = next;
     if (!frameRequested) {
       frameRequested = true;
       requestAnimationFrame(drawPicture);
     }
+  }
+
+  let placed = null;  // where the last picture lies
+  function isWhole(next) {
+    const whole = !placed || placed.x !== next.x || placed.y !== next.y || placed.w !== next.w ||
+      placed.h !== next.h || (next.ax === 0 && next.ay === 0 && next.aw === next.w && next.ah === next.h);
+    placed = next;
+    return whole;
+  }
+
+  page.showPicture = function (rows, x, y, w, h, ax, ay, aw, ah) {
+    const next = { rows: rows, x: x, y: y, w: w, h: h, ax: ax, ay: ay, aw: aw, ah: ah,
+      fromRow: 0, rowCount: 0, frameWidth: 0, frameHeight: 0 };
+    next.whole = isWhole(next);
+    hold(next);
+  };
+
+  page.showFrame = function (rows, frame) {
+    frame.rows = rows;
+    frame.whole = isWhole(frame);
+    hold(frame);
   };
 
   // The canvas has as many pixels as the screen shows of it (device pixels)
@@ -154,12 +344,21 @@
     if (width === canvas.width && height === canvas.height) return;
     canvas.width = width;
     canvas.height = height;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
-    picture = null;
-    dirty = null;
-    send([PAGE_CANVAS_SIZE, width, height, 0, 0]);
+    renderer.clear();
+    pending = null;
+    placed = null;
+    send([PAGE_CANVAS_SIZE, width, height, renderer.kind === 'webgl' ? 1 : 0, 0]);
   }
+
+  // A lost GPU context (a driver reset, too many pages with WebGL) comes back
+  // empty: the program sends the whole picture again once it is restored.
+  canvas.addEventListener('webglcontextlost', (event) => event.preventDefault());
+  canvas.addEventListener('webglcontextrestored', () => {
+    renderer.restore();
+    pending = null;
+    placed = null;
+    send([PAGE_CANVAS_SIZE, canvas.width, canvas.height, 1, 0]);
+  });
   new ResizeObserver(fitCanvas).observe(canvas);
   window.addEventListener('resize', fitCanvas);
 
