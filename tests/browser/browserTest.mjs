@@ -327,6 +327,14 @@ test('the page in headless Chromium', async (t) => {
         "w\u00ecr'\u00f6\u00aa\u00c4A\u00e9\u00e0\u00e5", { timeout: 5000 }).catch(() => {});
       const live = await keysPage.evaluate(() => window.korvelan.text);
       assert.ok(sameText(live, form), 'the page\'s order form:\n' + live + '\nthe headless program\'s:\n' + form);
+      // What an input method types, without a key, comes through the strip's
+      // text field, which the "PC keys" button shows on any screen.
+      await keysPage.click('#showKeys');
+      assert.equal(await keysPage.getAttribute('#showKeys', 'aria-pressed'), 'true');
+      await keysPage.focus('#typing');
+      await keysPage.keyboard.insertText('\u00a3\u00fc');
+      await keysPage.waitForFunction(() => window.korvelan.text.includes('\u00e5\u00a3\u00fc'), null,
+        { timeout: 5000 });
       await keysContext.close();
     });
 

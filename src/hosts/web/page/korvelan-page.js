@@ -720,7 +720,16 @@
   canvas.addEventListener('pointerup', (event) => pointer(event, true));
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
-  // The strip of keys for touch screens.
+  // The strip of keys for touch screens, and on any screen for whoever asks
+  // for it: its text field takes what an input method or an on-screen
+  // keyboard types, which never comes to the picture as a key.
+  const keyStrip = document.getElementById('keys');
+  const showKeys = document.getElementById('showKeys');
+  function stripShown() {
+    showKeys.setAttribute('aria-pressed', keyStrip.classList.contains('shown') ? 'true' : 'false');
+  }
+  new MutationObserver(stripShown).observe(keyStrip, { attributes: true, attributeFilter: ['class'] });
+  showKeys.addEventListener('click', () => keyStrip.classList.toggle('shown'));
   if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
     document.getElementById('keys').classList.add('shown');
   }
