@@ -97,7 +97,8 @@ KORVELAN_PAGE="$PWD/build-web/src/hosts/web/page" \
   KORVELAN_COMPARE="$PWD/build/tests/desktop/compareFrames" \
   KORVELAN_SOUND_CHECK="$PWD/build/tests/desktop/soundCheck" \
   KORVELAN_WORK="$PWD/build-web/browserTest" \
-  node --test tests/browser/browserTest.mjs | tee "$log"
+  KORVELAN_SERVER="$PWD/build/src/server/korvelan-server" \
+  node --test --test-concurrency=1 tests/browser/browserTest.mjs tests/browser/onlineTest.mjs | tee "$log"
 count=$(sed -n 's/^. pass \([0-9]*\)$/\1/p' "$log")
 rm -f "$log"
 passed=$((passed + ${count:-0}))

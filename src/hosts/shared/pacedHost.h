@@ -57,6 +57,13 @@ class PacedHost : public pc::Host {
   // until its last input; then the real clock takes up from there.
   bool hurry = false;
   bool hurrying() const { return hurry && replaying(); }
+  // Plays one more step of a recording that arrives while the machine runs
+  // (an online session's stream); false with the reason for one it cannot.
+  bool follow(const Step& step, std::string& message) { return session_.add(step, message); }
+  // The real clock now stands for machine time `clock`: a stream's follower
+  // keeps a little behind its leader. Far behind, the machine runs as fast as
+  // it can until it gets there.
+  void holdTo(int64_t clock);
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -85,6 +92,14 @@ class PacedHost : public pc::Host {
   // Over the picture the machine draws its own pointer and the host's is
   // hidden; beside it the host's shows.
   virtual void hideHostPointer(bool hidden) = 0;
+  // The world's pointer as it would enter; false keeps it out.
+  virtual bool admitPointer(int16_t, int16_t, uint16_t) { return true; }
+  // How a replay's check went: `miss` is empty when the state was as
+  // recorded. Standard error is told.
+  virtual void checked(const Step& step, const std::string& miss);
+  // True while a wait takes what arrived: the program has done all it was
+  // asked and polls for more.
+  bool waiting() const { return arrival_ >= 0; }
   // While hurrying: a moment for the world (the host stays responsive).
   virtual void breathe() {}
   // A hurried replay has caught up: the machine runs at real speed again.
@@ -103,8 +118,6 @@ class PacedHost : public pc::Host {
   // out; INT64_MAX when nothing waits to be shown.
   int64_t nextPictureDue();
   void waitFor(int64_t clock);
-  // Says how a replay's check went.
-  void checked(const std::string& miss) const;
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
@@ -122,6 +135,7 @@ class PacedHost : public pc::Host {
 
   Agenda agenda_;
   Session session_{agenda_};
+  int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "hosts/shared/script.h"
@@ -22,12 +23,24 @@ class SessionRecorder {
   bool open(const std::string& path, const pc::MachineConfig& config, std::string& error);
   bool active() const { return file_ != nullptr; }
 
+  // Every line as it is written, without its line end, from the header on:
+  // an online session streams them to the other participants.
+  std::function<void(const std::string&)> streamLine;
+  // Machine time between state checks written beside the input: 0 writes
+  // none but the end's. A check also follows the first input after a move.
+  int64_t checkInterval = 0;
+
   // A key or a mouse change that has just entered the machine: the machine
   // as it is now is what the end check will hold, should this be the last.
   void key(int64_t clock, const KeyCode& key);
   void mouse(int64_t clock, int16_t x, int16_t y, uint16_t buttons);
   // The keyboard's NumLock as the host sees it; names the keys that follow.
   void numLock(int64_t clock, bool on);
+  // The machine as the last input left it, and that input's time (-1 before
+  // any): what the end check holds, which a follower of the stream meets
+  // after the moment has passed.
+  const std::string& lastInputState() const { return lastInputState_; }
+  int64_t lastInputClock() const { return lastInputClock_; }
   // A session that never started: the temporary file goes again.
   void discard();
   // Ends the recording at `endClock`, the machine time the session stopped
@@ -40,6 +53,7 @@ class SessionRecorder {
 
  private:
   void line(int64_t clock, const std::string& text);
+  void put(const std::string& whole);
   void entered(int64_t clock);
 
   FILE* file_ = nullptr;
@@ -52,7 +66,9 @@ class SessionRecorder {
   uint16_t mouseButtons_ = 0;
   int64_t lastInputClock_ = -1;  // -1 while no input has entered
   std::string lastInputState_;
-  int failure_ = 0;  // the first write error, 0 while all is well
+  int64_t lastCheckClock_ = 0;
+  std::string checkedBoard_;  // the board as the last check had it
+  int failure_ = 0;           // the first write error, 0 while all is well
 };
 
 }  // namespace hosts
