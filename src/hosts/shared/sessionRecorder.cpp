@@ -46,12 +46,10 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
     }
     return false;
   }
-  std::fprintf(file_,
-               "# A KORVELAN session: replay it with korvelan --replay FILE or korvelan-headless "
-               "FILE\ntime-of-day @%lld\nretrace %s\nmouse %s\n",
-               static_cast<long long>(config.timeOfDayClocks), config.retracePresent ? "on" : "off",
-               config.mousePresent ? "on" : "off");
-  std::fflush(file_);
+  put("# A KORVELAN session: replay it with korvelan --replay FILE or korvelan-headless FILE");
+  put("time-of-day " + clockWord(config.timeOfDayClocks));
+  put(std::string("retrace ") + (config.retracePresent ? "on" : "off"));
+  put(std::string("mouse ") + (config.mousePresent ? "on" : "off"));
   return true;
 }
 
@@ -59,14 +57,31 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
 // its recording under the temporary name.
 void SessionRecorder::line(int64_t clock, const std::string& text) {
   if (file_ == nullptr) return;
-  const std::string whole = clockWord(clock) + " " + text + "\n";
-  if ((std::fputs(whole.c_str(), file_) < 0 || std::fflush(file_) != 0) && failure_ == 0)
-    failure_ = errno;
+  put(clockWord(clock) + " " + text);
 }
 
+void SessionRecorder::put(const std::string& whole) {
+  if ((std::fputs(whole.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 ||
+       std::fflush(file_) != 0) &&
+      failure_ == 0)
+    failure_ = errno;
+  if (streamLine) streamLine(whole);
+}
+
+// A check is taken just as an input has entered: a replay enters the same
+// input at the same machine time and looks at once, so both machines are
+// looked at in the same place of their run; between inputs the machine only
+// goes on as the input before decided.
 void SessionRecorder::entered(int64_t clock) {
   lastInputClock_ = clock;
   lastInputState_ = stateLine();
+  if (checkInterval <= 0) return;
+  const size_t board = lastInputState_.find(",\"board\"");
+  const std::string played = board == std::string::npos ? "" : lastInputState_.substr(board);
+  if (played == checkedBoard_ && clock - lastCheckClock_ < checkInterval) return;
+  checkedBoard_ = played;
+  lastCheckClock_ = clock;
+  line(clock, "check " + lastInputState_);
 }
 
 void SessionRecorder::key(int64_t clock, const KeyCode& key) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "hosts/shared/script.h"
@@ -21,6 +22,13 @@ class SessionRecorder {
   // and takes its name at finish(); false with the system's reason in `error`.
   bool open(const std::string& path, const pc::MachineConfig& config, std::string& error);
   bool active() const { return file_ != nullptr; }
+
+  // Every line as it is written, without its line end, from the header on:
+  // an online session streams them to the other participants.
+  std::function<void(const std::string&)> streamLine;
+  // Machine time between state checks written beside the input: 0 writes
+  // none but the end's. A check also follows the first input after a move.
+  int64_t checkInterval = 0;
 
   // A key or a mouse change that has just entered the machine: the machine
   // as it is now is what the end check will hold, should this be the last.
@@ -40,6 +48,7 @@ class SessionRecorder {
 
  private:
   void line(int64_t clock, const std::string& text);
+  void put(const std::string& whole);
   void entered(int64_t clock);
 
   FILE* file_ = nullptr;
@@ -52,7 +61,9 @@ class SessionRecorder {
   uint16_t mouseButtons_ = 0;
   int64_t lastInputClock_ = -1;  // -1 while no input has entered
   std::string lastInputState_;
-  int failure_ = 0;  // the first write error, 0 while all is well
+  int64_t lastCheckClock_ = 0;
+  std::string checkedBoard_;  // the board as the last check had it
+  int failure_ = 0;           // the first write error, 0 while all is well
 };
 
 }  // namespace hosts
