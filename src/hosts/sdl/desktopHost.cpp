@@ -86,6 +86,7 @@ void DesktopHost::pumpEvents() {
     if (!handle(event)) break;
   }
   if (rightAltPending_) rightAltKey();
+  if (online != nullptr) online->pump(*this, waiting());
   keepNotice();
 }
 
@@ -209,7 +210,7 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   keyJustPressed_ = true;
   textWanted_ = outcome.takesText;
   textScanCode_ = outcome.scanCode;
-  if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
+  if (outcome.toMachine) typeKey(outcome.character, outcome.scanCode);
   if (key.repeat != 0 && outcome.host != hosts::HostKey::none) return;
   switch (outcome.host) {
     case hosts::HostKey::none:
@@ -241,13 +242,13 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
 void DesktopHost::keyUp(const SDL_KeyboardEvent& key) {
   if (key.keysym.scancode != SDL_SCANCODE_LALT && key.keysym.scancode != SDL_SCANCODE_RALT) return;
   const hosts::KeyOutcome entered = altEntry_.altReleased();
-  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
+  if (entered.toMachine) typeKey(entered.character, entered.scanCode);
 }
 
 void DesktopHost::rightAltKey() {
   rightAltPending_ = false;
   textWanted_ = false;
-  if (rightAltOutcome_.toMachine) enterKey(rightAltOutcome_.character, rightAltOutcome_.scanCode);
+  if (rightAltOutcome_.toMachine) typeKey(rightAltOutcome_.character, rightAltOutcome_.scanCode);
 }
 
 void DesktopHost::screenshot() {
@@ -304,7 +305,14 @@ void DesktopHost::text(const char* utf8) {
   textWanted_ = false;
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-  for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
+  for (int i = 0; i < count; ++i) typeKey(characters[i], scanCode);
+}
+
+// The player's own key: in an online session, held to the seat's rules.
+void DesktopHost::typeKey(uint8_t character, uint8_t scanCode) {
+  if (online != nullptr && !online->admitted(hosts::kindOfKey(hosts::KeyCode{character, scanCode})))
+    return;
+  enterKey(character, scanCode);
 }
 
 }  // namespace desktop

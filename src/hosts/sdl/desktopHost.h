@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/sdl/desktopOnline.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
 
@@ -28,6 +29,8 @@ class DesktopHost : public hosts::PacedHost {
 
   // Where screenshots and text pages go.
   std::string picturesFolder = ".";
+  // The online session this machine takes part in, when there is one.
+  Online* online = nullptr;
 
  protected:
   void pumpEvents() override;
@@ -45,6 +48,7 @@ class DesktopHost : public hosts::PacedHost {
   void text(const char* utf8);
   // The key pressed with the right Alt key had no typed text: it is an Alt key.
   void rightAltKey();
+  void typeKey(uint8_t character, uint8_t scanCode);
   void screenshot();
   void savePageText();
 

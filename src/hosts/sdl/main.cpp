@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopHost.h"
+#include "hosts/sdl/desktopOnline.h"
 #include "hosts/sdl/desktopOptions.h"
 #include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
@@ -117,6 +119,32 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
   return settings;
 }
 
+// State checks go out in a hosted session's stream at least this often.
+constexpr int64_t ONLINE_CHECK_INTERVAL = 3000 * hosts::CLOCKS_PER_MILLISECOND;
+
+// A hosted session not asked to be kept is still recorded, for the stream,
+// in a folder of its own that only this user may read.
+bool makeOnlineFolder(std::string& folder, std::string& error) {
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") +
+      "/korvelan-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = std::string("no folder for the online session (") + std::strerror(errno) + ")";
+    return false;
+  }
+  folder = pattern;
+  return true;
+}
+
+// The folder goes when the program does, once the recording in it is gone.
+struct FolderRemover {
+  std::string folder;
+  ~FolderRemover() {
+    if (!folder.empty()) ::rmdir(folder.c_str());
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,11 +184,28 @@ int main(int argc, char** argv) {
                   error.message);
     host.replayName = hosts::printablePath(replayPath);
   }
-  // A recording that cannot be written is refused before any window opens.
+  // The room is opened before any window: a server that is not there or
+  // will not have the room is said on the command line.
+  desktop::Online online;
+  FolderRemover remover;
+  std::string& onlineFolder = remover.folder;
   hosts::SessionRecorder recorder;
-  if (!recordPath.empty()) {
+  if (options.invite) {
     std::string error;
-    if (!recorder.open(recordPath, config, error)) return fail(error);
+    if (!online.host(options.inviteServer, error)) return fail(error);
+    if (recordPath.empty() && !makeOnlineFolder(onlineFolder, error)) return fail(error);
+    std::printf("korvelan: the player link, for your opponent: %s\n", online.playerLink().c_str());
+    std::printf("korvelan: the watch link, for anyone: %s\n", online.watchLink().c_str());
+    std::fflush(stdout);
+    recorder.streamLine = [&online](const std::string& line) { online.streamLine(line); };
+    recorder.checkInterval = ONLINE_CHECK_INTERVAL;
+    host.online = &online;
+  }
+  // A recording that cannot be written is refused before any window opens.
+  const std::string recordingPath = onlineFolder.empty() ? recordPath : onlineFolder + "/session";
+  if (!recordingPath.empty()) {
+    std::string error;
+    if (!recorder.open(recordingPath, config, error)) return fail(error);
     host.recorder = &recorder;
   }
   // SDL would turn SIGINT and SIGTERM into a closed window but leave SIGHUP
@@ -213,7 +258,17 @@ int main(int argc, char** argv) {
     // The window was closed or a signal asked the program to stop: the machine is off.
   }
   int status = 0;
-  if (recorder.active()) {
+  // The stream ends with the game here; the recording's own end follows.
+  if (online.hosting()) {
+    recorder.streamLine = nullptr;
+    online.streamLine(hosts::clockWord(pc::now()) + " end");
+  }
+  if (recorder.active() && !onlineFolder.empty()) {
+    // The stream's end goes out; the recording was only for the stream.
+    std::string error;
+    recorder.finish(pc::now(), error);
+    std::remove(recordingPath.c_str());
+  } else if (recorder.active()) {
     std::string error;
     if (recorder.finish(pc::now(), error)) {
       std::printf("korvelan: the session is recorded in %s\n",
@@ -222,6 +277,8 @@ int main(int argc, char** argv) {
       status = fail(error);
     }
   }
+
+  online.close();
 
   const desktop::WindowSetup now = desktop::windowSetup();
   settings.windowWidth = now.width;

@@ -75,8 +75,8 @@ bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string&
   const std::string_view path = slash == std::string_view::npos ? "/" : text.substr(slash);
   // The port follows the last colon outside an IPv6 address's brackets.
   const size_t colon = authority.rfind(':');
-  const bool hasPort = colon != std::string_view::npos &&
-                       (authority.front() != '[' || authority.find(']') < colon);
+  const bool hasPort =
+      colon != std::string_view::npos && (authority.front() != '[' || authority.find(']') < colon);
   const std::string_view host = hasPort ? authority.substr(0, colon) : authority;
   if (!hostName(host)) {
     error = std::string("the server's address has no host name: give it as ") + SERVER_FORM;
@@ -112,12 +112,12 @@ bool parseOnlineLink(std::string_view text, OnlineLink& link, std::string& error
   link = OnlineLink{};
   const size_t hash = text.find('#');
   const std::string_view fragment = hash == std::string_view::npos ? "" : text.substr(hash + 1);
-  if (fragment.rfind("join=", 0) == 0) {
-    link.kind = LinkKind::Join;
+  if (fragment.rfind("play=", 0) == 0) {
+    link.kind = LinkKind::Play;
   } else if (fragment.rfind("watch=", 0) == 0) {
     link.kind = LinkKind::Watch;
   } else {
-    error = "the link is not a room's: it ends in #join=ID or #watch=ID";
+    error = "the link is not a room's: it ends in #play=ID or #watch=ID";
     return false;
   }
   const std::string_view capability = fragment.substr(fragment.find('=') + 1);
@@ -134,10 +134,12 @@ std::string hostAndPort(const OnlineServer& server) {
   return server.host + ":" + std::to_string(server.port);
 }
 
-std::string originOf(const OnlineServer& server) { return "http://" + hostAndPort(server); }
+std::string originOf(const OnlineServer& server) {
+  return "http://" + hostAndPort(server);
+}
 
 std::string linkText(const OnlineServer& server, LinkKind kind, const std::string& capability) {
-  return originOf(server) + server.pagePath + (kind == LinkKind::Join ? "#join=" : "#watch=") +
+  return originOf(server) + server.pagePath + (kind == LinkKind::Play ? "#play=" : "#watch=") +
          capability;
 }
 

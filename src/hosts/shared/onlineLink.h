@@ -10,17 +10,17 @@
 namespace hosts {
 
 struct OnlineServer {
-  std::string host;         // a name or an IPv4 address, or an IPv6 one in brackets
+  std::string host;  // a name or an IPv4 address, or an IPv6 one in brackets
   uint16_t port = 80;
   std::string pagePath;     // the page's folder, ending in '/'
   std::string sessionPath;  // the WebSocket endpoint
 };
 
-enum class LinkKind { Join, Watch };
+enum class LinkKind { Play, Watch };
 
 struct OnlineLink {
   OnlineServer server;
-  LinkKind kind = LinkKind::Join;
+  LinkKind kind = LinkKind::Play;
   std::string capability;
 };
 
@@ -32,7 +32,7 @@ bool isCapability(std::string_view text);
 // http://HOST[:PORT][/PAGE] (the page, whose folder holds the endpoint);
 // false with one line in `error`, which never repeats what was given.
 bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string& error);
-// The same with #join=ID or #watch=ID after it.
+// The same with #play=ID or #watch=ID after it.
 bool parseOnlineLink(std::string_view text, OnlineLink& link, std::string& error);
 
 // The page's address for the room's capability: the link a player opens in

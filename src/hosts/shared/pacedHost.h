@@ -77,6 +77,9 @@ class PacedHost : public pc::Host {
   // Over the picture the machine draws its own pointer and the host's is
   // hidden; beside it the host's shows.
   virtual void hideHostPointer(bool hidden) = 0;
+  // True while a wait takes what arrived: the program has done all it was
+  // asked and polls for more.
+  bool waiting() const { return arrival_ >= 0; }
 
  private:
   void pumpIfDue(int64_t real);
