@@ -308,11 +308,24 @@ void DesktopHost::text(const char* utf8) {
   for (int i = 0; i < count; ++i) typeKey(characters[i], scanCode);
 }
 
-// The player's own key: in an online session, held to the seat's rules.
+// The player's own key: in an online session, the host's to judge, or held
+// to the seat's rules on the host's own machine.
 void DesktopHost::typeKey(uint8_t character, uint8_t scanCode) {
-  if (online != nullptr && !online->admitted(hosts::kindOfKey(hosts::KeyCode{character, scanCode})))
-    return;
+  const hosts::KeyCode key{character, scanCode};
+  if (online != nullptr && online->following()) return online->sendKey(key);
+  if (online != nullptr && !online->admitted(hosts::kindOfKey(key))) return;
   enterKey(character, scanCode);
+}
+
+bool DesktopHost::mouseEnters(int16_t x, int16_t y, uint16_t buttons) {
+  if (online == nullptr) return true;
+  if (online->following()) {
+    online->sendMouse(x, y, buttons);
+    return false;
+  }
+  if (!online->admitted(hosts::kindOfMouse(x, y, buttons, heldButtons_))) return false;
+  heldButtons_ = buttons;
+  return true;
 }
 
 }  // namespace desktop

@@ -37,6 +37,7 @@ class DesktopHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return windowDirty_; }
+  bool mouseEnters(int16_t x, int16_t y, uint16_t buttons) override;
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
 
@@ -64,6 +65,7 @@ class DesktopHost : public hosts::PacedHost {
   char32_t rightAltCharacter_ = 0;
   hosts::AltEntry altEntry_;
   uint32_t buttons_ = 0;         // SDL's button mask, as the events tell it
+  uint16_t heldButtons_ = 0;     // the buttons as they last entered the machine
   uint32_t ignoredButtons_ = 0;  // pressed outside the picture: they do nothing
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hosts/sdl/desktopWindow.h"
+#include "hosts/shared/realClock.h"
 #include "rules/board.h"
 
 namespace desktop {
@@ -12,6 +13,9 @@ namespace desktop {
 namespace {
 
 constexpr int GREETING_MILLISECONDS = 5000;
+// How far the follower's machine keeps behind the stream's newest line: room
+// for the network's delay to change from line to line.
+constexpr int64_t FOLLOW_MARGIN = 30 * hosts::CLOCKS_PER_MILLISECOND;
 // A guest's requests waiting for the machine beyond these are dropped: the
 // guest is far ahead of what the program can take.
 constexpr size_t MOST_WAITING_REQUESTS = 64;
@@ -63,6 +67,88 @@ bool Online::host(const hosts::OnlineServer& server, std::string& error) {
 
 // The recording's comment is the file's own; the stream holds the lines a
 // machine plays.
+bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std::string& error) {
+  connection_.arrived = wakeHost;
+  if (!connection_.open(link.server, error)) return false;
+  const bool play = link.kind == hosts::LinkKind::Play;
+  connection_.send((play ? "join " : "watch ") + link.capability + " 0");
+  std::string message;
+  std::string rest;
+  if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+    error = (play ? "no seat was given: " : "the room cannot be watched: ") + error;
+    return false;
+  }
+  if (wordOf(message, rest) != "seat" || (rest != "watcher" && rest.rfind("black ", 0) != 0)) {
+    error = "the server gave no seat";
+    return false;
+  }
+  seat_ = rest == "watcher" ? hosts::Seat::Watcher : hosts::Seat::Black;
+  // The header's three lines come first; the machine's conditions are
+  // known once they are read.
+  for (;;) {
+    const hosts::PowerOn& on = stream_.powerOn();
+    if (on.timeOfDayClocks >= 0 && on.retrace >= 0 && on.mouse >= 0) break;
+    if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+      error = "the host's game did not come: " + error;
+      return false;
+    }
+    if (wordOf(message, rest) != "line") continue;
+    hosts::ScriptReader::LineKind kind;
+    hosts::Step step;
+    std::string why;
+    if (!stream_.read(rest, kind, step, why)) {
+      error = "the host's game does not start as a recording does (" + why + ")";
+      return false;
+    }
+    if (kind == hosts::ScriptReader::LineKind::Step) earlyLines_.push_back(rest);
+  }
+  config.timeOfDayClocks = stream_.powerOn().timeOfDayClocks;
+  config.retracePresent = stream_.powerOn().retrace == 1;
+  config.mousePresent = stream_.powerOn().mouse == 1;
+  following_ = true;
+  return true;
+}
+
+void Online::sendKey(const hosts::KeyCode& key) {
+  if (following_ && seat_ == hosts::Seat::Black)
+    connection_.send("key " + hosts::keyWord(key, true));
+}
+
+void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
+  if (!following_ || seat_ != hosts::Seat::Black || buttons == sentButtons_) return;
+  sentButtons_ = buttons;
+  connection_.send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   std::to_string(buttons));
+}
+
+void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
+  hosts::ScriptReader::LineKind kind;
+  hosts::Step step;
+  std::string why;
+  if (!stream_.read(line, kind, step, why)) {
+    stopFollowing("the host's stream line " + std::to_string(stream_.lineNumber() + 1) +
+                  " is refused (" + why + ")");
+    return;
+  }
+  if (kind != hosts::ScriptReader::LineKind::Step) return;
+  if (step.kind == hosts::StepKind::End) {
+    machine.holdTo(step.clock);
+    stopFollowing("the host's game has ended here: play on alone");
+    return;
+  }
+  if (!machine.follow(step, why)) {
+    stopFollowing("the host's stream cannot be followed (" + why + ")");
+    return;
+  }
+  machine.holdTo(step.clock - FOLLOW_MARGIN);
+}
+
+void Online::stopFollowing(const std::string& why) {
+  if (!following_) return;
+  following_ = false;
+  tell(why);
+}
+
 void Online::streamLine(const std::string& line) {
   if (hosting_ && !line.empty() && line.front() != '#') connection_.send("line " + line);
 }
@@ -71,13 +157,20 @@ bool Online::admitted(hosts::InputKind kind) const {
   return !hosting_ || hosts::seatMayEnter(hosts::Seat::White, kind, hosts::currentSeatView());
 }
 
+void Online::start(hosts::PacedHost& machine) {
+  for (const std::string& line : earlyLines_) takeLine(line, machine);
+  earlyLines_.clear();
+  for (const std::string& message : connection_.take()) handle(message, machine);
+}
+
 void Online::pump(hosts::PacedHost& machine, bool waiting) {
-  for (const std::string& message : connection_.take()) handle(message);
+  for (const std::string& message : connection_.take()) handle(message, machine);
   std::string reason;
   if (!lost_ && connection_.closed(reason)) {
     lost_ = true;
     guestRequests_.clear();
     tell("the online session has ended: " + reason);
+    stopFollowing("the machine is yours: play on alone");
   }
   // One request at a wait: the program answers it before the next is
   // judged, so a second Enter cannot slip in on the turn the first ends.
@@ -91,12 +184,17 @@ void Online::pump(hosts::PacedHost& machine, bool waiting) {
   showStatus();
 }
 
-void Online::handle(const std::string& message) {
+void Online::handle(const std::string& message, hosts::PacedHost& machine) {
   std::string rest;
   const std::string word = wordOf(message, rest);
-  if (word == "input") {
+  if (word == "line") {
+    if (following_) takeLine(rest, machine);
+  } else if (word == "host" && !hosting_) {
+    hostAway_ = rest == "away";
+    tell(hostAway_ ? "the host has gone; waiting for the host" : "the host is back");
+  } else if (word == "input" && hosting_) {
     if (guestRequests_.size() < MOST_WAITING_REQUESTS) guestRequests_.push_back(rest);
-  } else if (word == "guest") {
+  } else if (word == "guest" && hosting_) {
     guestIn_ = rest == "in";
     tell(guestIn_ ? "your opponent has come" : "your opponent has gone");
   } else if (word == "fault") {
@@ -117,16 +215,22 @@ void Online::tell(const std::string& notice) {
 
 void Online::showStatus() {
   const hosts::SeatView view = hosts::currentSeatView();
-  std::string status = "you play White, ";
+  std::string status = seat_ == hosts::Seat::White   ? "you play White, "
+                       : seat_ == hosts::Seat::Black ? "you play Black, "
+                                                     : "you watch, ";
   if (!view.twoPlayerGame)
-    status += "no two-player game (F5)";
+    status += "no two-player game";
   else
     status += view.sideToMove == WHITE ? "White to move" : "Black to move";
   if (lost_)
     status += ", offline";
-  else
+  else if (hosting_)
     status += guestIn_ ? ", opponent here" : ", waiting for the opponent";
-  status += " - play " + playerLink_ + " - watch " + watchLink_;
+  else if (!following_)
+    status += ", the game is yours";
+  else
+    status += hostAway_ ? ", waiting for the host" : ", connected";
+  if (hosting_) status += " - play " + playerLink_ + " - watch " + watchLink_;
   setTitleStatus(status);
 }
 

@@ -372,6 +372,7 @@ bool toggleFullscreen() {
 namespace {
 
 std::string titleStatus;  // what the title says before any notice
+std::string shownNotice;  // the notice after it, while noticeEnd is set
 
 std::string plainTitle() {
   return titleStatus.empty() ? std::string(TITLE) : std::string(TITLE) + " - " + titleStatus;
@@ -382,11 +383,14 @@ std::string plainTitle() {
 void setTitleStatus(const std::string& status) {
   if (status == titleStatus) return;
   titleStatus = status;
-  if (window != nullptr && noticeEnd == 0) SDL_SetWindowTitle(window, plainTitle().c_str());
+  if (window == nullptr) return;
+  const std::string title = noticeEnd == 0 ? plainTitle() : plainTitle() + " - " + shownNotice;
+  SDL_SetWindowTitle(window, title.c_str());
 }
 
 // Plain ASCII: a title with other characters is lost under the C locale.
 void showNotice(const std::string& notice) {
+  shownNotice = notice;
   const std::string title = plainTitle() + " - " + notice;
   SDL_SetWindowTitle(window, title.c_str());
   noticeEnd = SDL_GetTicks() + NOTICE_MILLISECONDS;

@@ -175,7 +175,19 @@ int main(int argc, char** argv) {
     if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
     if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
   }
+  // The room is opened or joined before any window: a server that is not
+  // there or will not have the room is said on the command line.
+  desktop::Online online;
+  if (options.join) {
+    std::string error;
+    if (!online.join(options.joinLink, config, error)) return fail(error);
+    std::printf("korvelan: %s\n", online.seat() == hosts::Seat::Black
+                                      ? "you play Black; the host plays White"
+                                      : "you watch the game");
+    std::fflush(stdout);
+  }
   desktop::DesktopHost host;
+  if (options.join) host.online = &online;
   host.picturesFolder = desktop::picturesFolder();
   if (!replayPath.empty()) {
     hosts::ScriptError error;
@@ -184,9 +196,6 @@ int main(int argc, char** argv) {
                   error.message);
     host.replayName = hosts::printablePath(replayPath);
   }
-  // The room is opened before any window: a server that is not there or
-  // will not have the room is said on the command line.
-  desktop::Online online;
   FolderRemover remover;
   std::string& onlineFolder = remover.folder;
   hosts::SessionRecorder recorder;
@@ -245,6 +254,7 @@ int main(int argc, char** argv) {
   SDL_StartTextInput();
   pc::powerOn(host, config);
   host.start();
+  if (options.join) online.start(host);
   desktop::startSpeakerOutput(settings.volume);
   if (options.display != 0) {
     // Typed ahead, as a player who knows the question would.

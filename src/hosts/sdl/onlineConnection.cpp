@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/shared/files.h"
+
 namespace desktop {
 
 namespace {
@@ -63,7 +65,8 @@ struct OnlineConnection::Link {
       if (fault) {
         const websocket::close_reason& closing = socket.reason();
         if (fault == websocket::error::closed && !closing.reason.empty())
-          return end("the server closed the session: " + std::string(closing.reason.c_str()));
+          return end("the server closed the session: " +
+                     hosts::printable(std::string(closing.reason.c_str())));
         return end(fault == websocket::error::closed
                        ? "the server closed the session"
                        : "the connection was lost (" + fault.message() + ")");

@@ -103,12 +103,22 @@ void PacedHost::pointerAt(int x, int y, uint16_t buttons) {
   int16_t pointerX = 0;
   int16_t pointerY = 0;
   windowToPointer(x, y, picture, pointerSpace(pointerMode_), pointerX, pointerY);
-  enterMouse(pointerX, pointerY, buttons);
+  if (mouseEnters(pointerX, pointerY, buttons)) enterMouse(pointerX, pointerY, buttons);
 }
 
 void PacedHost::pointerLeft() {
   if (hostPointerHidden_) hideHostPointer(false);
   hostPointerHidden_ = false;
+}
+
+bool PacedHost::follow(const Step& step, std::string& message) {
+  return session_.add(step, message);
+}
+
+void PacedHost::holdTo(int64_t clock) {
+  const int64_t ahead = clock - realClock();
+  moveRealClock(ahead);
+  if (ahead > MAX_BEHIND) catchUpTo_ = clock;
 }
 
 void PacedHost::pumpIfDue(int64_t real) {
@@ -118,6 +128,7 @@ void PacedHost::pumpIfDue(int64_t real) {
 }
 
 void PacedHost::keepUp(int64_t real, int64_t due) {
+  if (pc::now() < catchUpTo_) return;
   const int64_t behind = real - due;
   if (behind > MAX_BEHIND) moveRealClock(-behind);
 }

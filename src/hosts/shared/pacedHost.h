@@ -46,6 +46,14 @@ class PacedHost : public pc::Host {
   // Each check's outcome goes to standard error.
   bool replay(const Script& script, ScriptError& error);
   bool replaying() const { return session_.inputsLeft() > 0; }
+  // Plays one more key, mouse change or check of a recording that arrives
+  // while the machine runs (an online session's stream), at its time; false
+  // with the reason in `message` for a step a window cannot play.
+  bool follow(const Step& step, std::string& message);
+  // The real clock now stands for machine time `clock`: a stream's follower
+  // keeps a little behind its leader. Far behind (joining late), the machine
+  // runs as fast as it can until it gets there.
+  void holdTo(int64_t clock);
   // The recording's name, in its printable form, for the checks' messages to
   // begin with; empty leaves it out.
   std::string replayName;
@@ -72,6 +80,14 @@ class PacedHost : public pc::Host {
   void pointerAt(int x, int y, uint16_t buttons);
   // The pointer has left the host's surface, where the host's own pointer shows.
   void pointerLeft();
+  // The world's pointer as it would enter, in the video mode's pixels: false
+  // keeps it out of the machine (a seat's rules, or a follower's own mouse).
+  virtual bool mouseEnters(int16_t x, int16_t y, uint16_t buttons) {
+    (void)x;
+    (void)y;
+    (void)buttons;
+    return true;
+  }
   // Where the picture lies on the host's surface, in the pointer's units.
   virtual Rect picturePlace() = 0;
   // Over the picture the machine draws its own pointer and the host's is
@@ -102,6 +118,7 @@ class PacedHost : public pc::Host {
 
   Agenda agenda_;
   Session session_{agenda_};
+  int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited
