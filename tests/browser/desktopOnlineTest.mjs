@@ -68,7 +68,16 @@ async function startXvfb() {
   throw new Error('no virtual X server could be started');
 }
 
-test('a desktop host and a page guest play one game', async (t) => {
+// The window whose title matches, on the display of `env`.
+async function windowTitled(pattern, env) {
+  return waitFor(() => run('xdotool', ['search', '--onlyvisible', '--name', '^KORVELAN'], env).out
+    .trim().split('\n').filter(Boolean)
+    .find((id) => pattern.test(run('xdotool', ['getwindowname', id], env).out)), 'a window ' + pattern);
+}
+
+const onlinePage = fs.existsSync(path.join(pageDir, 'korvelan-online.js'));
+
+test('a desktop host and a page guest play one game', { skip: !onlinePage && 'the page has no online play' }, async (t) => {
   fs.rmSync(work, { recursive: true, force: true });
   fs.mkdirSync(path.join(work, 'home'), { recursive: true });
   const server = launch(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir]);
@@ -87,8 +96,7 @@ test('a desktop host and a page guest play one game', async (t) => {
       /player link.*: (\S+)\n.*watch link.*: (\S+)\n/.exec(desktop.out), 'the links');
     assert.match(playerLink, /^http:\/\/127\.0\.0\.1:\d+\/#play=[A-Za-z0-9_-]{22}$/);
     assert.match(watchLink, /^http:\/\/127\.0\.0\.1:\d+\/#watch=[A-Za-z0-9_-]{22}$/);
-    const window = await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--name', '^KORVELAN'],
-      env).out.trim().split('\n')[0], 'the window');
+    const window = await windowTitled(/play White/, env);
     const title = () => run('xdotool', ['getwindowname', window], env).out;
     const titled = (pattern, what) => waitFor(() => pattern.test(title()), 'the title: ' + what);
     const key = (...names) => run('xdotool', ['key', '--delay', '80', '--window', window, ...names], env);
@@ -216,6 +224,116 @@ test('a desktop host and a page guest play one game', async (t) => {
   } finally {
     if (desktop && desktop.child.exitCode === null) desktop.child.kill();
     await browser.close();
+    server.child.kill();
+    xvfb.child.kill();
+  }
+});
+
+// What cannot be played is said in one line before any window opens: here
+// there is no display at all, so getting past the network would say so.
+test('a bad link, a server not there and a room not there: one line, status 1', async () => {
+  const server = launch(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir]);
+  try {
+    const url = (await waitFor(() => /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(server.err), 'the server'))[1];
+    const closed = url.replace(/:\d+\//, ':1/');
+    const id = 'AbCdEfGhIjKlMnOpQr-_09';
+    const env = { ...process.env, HOME: work, XDG_CONFIG_HOME: work };
+    for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER']) delete env[name];
+    const cases = [
+      [['--join', url + '#play=' + id.slice(1)], /^korvelan: the link's room is not written as a room's link writes it\n$/],
+      [['--join', url.replace('http', 'https') + '#play=' + id], /^korvelan: this build speaks no TLS/],
+      [['--invite', closed], /^korvelan: the server cannot be reached \(Connection refused\)\n$/],
+      [['--join', closed + '#watch=' + id], /^korvelan: the server cannot be reached/],
+      [['--join', url + '#play=' + id], /^korvelan: no seat was given: the server closed the session: no such room\n$/],
+      [['--join', url + '#watch=' + id], /^korvelan: the room cannot be watched: .*no such room\n$/],
+      [['--invite', url.replace(/\/$/, '/elsewhere/')], /^korvelan: the server cannot be reached|^korvelan: the server opens no session there/],
+    ];
+    for (const [args, pattern] of cases) {
+      const result = spawnSync(desktopProgram, args, { encoding: 'utf8', env });
+      assert.equal(result.status, 1, args.join(' '));
+      assert.match(result.stderr, pattern, args.join(' '));
+      assert.equal(result.stderr.split('\n').length, 2, result.stderr);
+      assert.doesNotMatch(result.stderr, new RegExp(id), 'a link given is not repeated');
+    }
+    // With the network behind it, the lack of a display is what stops it.
+    const opened = spawnSync(desktopProgram, ['--invite', url], { encoding: 'utf8', env });
+    assert.equal(opened.status, 1);
+    assert.match(opened.stdout, /player link/);
+    assert.match(opened.stderr, /^korvelan: no display/);
+  } finally {
+    server.child.kill();
+  }
+});
+
+test('a desktop host and a desktop guest play one game, and a second guest watches', async () => {
+  const work2 = path.join(work, 'desktops');
+  fs.mkdirSync(path.join(work2, 'home'), { recursive: true });
+  const server = launch(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir]);
+  const { xvfb, display } = await startXvfb();
+  const env = { ...process.env, DISPLAY: display, HOME: path.join(work2, 'home'),
+    XDG_CONFIG_HOME: path.join(work2, 'home'), SDL_AUDIODRIVER: 'dummy' };
+  run('xdotool', ['mousemove', '0', '0'], env);
+  const programs = [];
+  try {
+    const url = (await waitFor(() => /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(server.err), 'the server'))[1];
+    const host = launch(desktopProgram, ['--invite', url.replace('http:', 'ws:')], env);
+    programs.push(host);
+    const [, playerLink, watchLink] = await waitFor(() =>
+      /player link.*: (\S+)\n.*watch link.*: (\S+)\n/.exec(host.out), 'the links');
+    const hostWindow = await windowTitled(/play White/, env);
+    const guest = launch(desktopProgram, ['--join', playerLink], env);
+    programs.push(guest);
+    const guestWindow = await windowTitled(/play Black/, env);
+    assert.match(guest.out, /you play Black/);
+    const late = launch(desktopProgram, ['--join', playerLink, '--window', '320x240'], env);
+    programs.push(late);
+    await windowTitled(/you watch/, env);
+    assert.match(late.out, /you watch the game/);
+    const title = (id) => run('xdotool', ['getwindowname', id], env).out;
+    const titled = (id, pattern, what) => waitFor(() => pattern.test(title(id)), what + ': ' + pattern);
+    const key = (id, ...names) => run('xdotool', ['key', '--delay', '80', '--window', id, ...names], env);
+
+    key(hostWindow, 'e');
+    await sleep(1500);
+    key(hostWindow, 'minus', 'minus', 'minus', 'minus');
+    await sleep(300);
+    key(hostWindow, 'space');
+    await sleep(1200);
+    key(guestWindow, 'F5');
+    await sleep(500);
+    assert.match(title(guestWindow), /no two-player game/, 'the guest switched two-player mode on');
+    key(hostWindow, 'F5');
+    await titled(guestWindow, /you play Black, White to move, connected/, 'the guest');
+    // Black's keys on White's turn do nothing; White from C3 to B1.
+    key(guestWindow, 'Up', 'Return');
+    await sleep(500);
+    assert.match(title(hostWindow), /White to move/);
+    key(hostWindow, 'Up', 'Up', 'Left', 'Return');
+    await titled(guestWindow, /Black to move/, 'the guest');
+    await titled(hostWindow, /Black to move/, 'the host');
+    // Black from B1 to A2 by its keys.
+    key(guestWindow, 'Left', 'Down', 'Return');
+    await titled(hostWindow, /White to move/, 'the host');
+    await titled(guestWindow, /White to move/, 'the guest');
+    await sleep(500);
+
+    host.child.kill('SIGTERM');
+    assert.equal(await Promise.race([host.exited, sleep(5000).then(() => 'running')]), 0, host.err);
+    // The guest met every check to the host's last and has the game to itself.
+    await titled(guestWindow, /you play Black, .*the game is yours/, 'the guest at the end');
+    for (const follower of [guest, late]) {
+      await waitFor(() => /play on alone/.test(follower.out), 'the end on a follower');
+      assert.doesNotMatch(follower.out + follower.err, /another course|refused|late/);
+      const met = (follower.err.match(/reached the recorded state/g) || []).length;
+      assert.ok(met >= 5, 'checks met: ' + met + '\n' + follower.err);
+    }
+    for (const follower of [guest, late]) {
+      follower.child.kill('SIGTERM');
+      assert.equal(await Promise.race([follower.exited, sleep(5000).then(() => 'running')]), 0);
+    }
+    assert.doesNotMatch(server.err, /play=|watch=/, 'the server logs no links');
+  } finally {
+    for (const program of programs) if (program.child.exitCode === null) program.child.kill();
     server.child.kill();
     xvfb.child.kill();
   }

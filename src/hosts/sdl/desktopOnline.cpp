@@ -6,6 +6,7 @@
 
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/stateLine.h"
 #include "rules/board.h"
 
 namespace desktop {
@@ -151,6 +152,11 @@ void Online::stopFollowing(const std::string& why) {
 
 void Online::streamLine(const std::string& line) {
   if (hosting_ && !line.empty() && line.front() != '#') connection_.send("line " + line);
+}
+
+void Online::endStream(int64_t clock) {
+  streamLine(hosts::clockWord(clock) + " check " + hosts::stateLine());
+  streamLine(hosts::clockWord(clock) + " end");
 }
 
 bool Online::admitted(hosts::InputKind kind) const {

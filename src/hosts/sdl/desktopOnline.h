@@ -43,6 +43,9 @@ class Online {
 
   // A line of the recording, as the recorder writes it, for the stream.
   void streamLine(const std::string& line);
+  // The game ends here: the machine's state as a check at `clock`, where
+  // every follower meets it, and the stream's end.
+  void endStream(int64_t clock);
   // May the host's own input of this kind enter its machine?
   bool admitted(hosts::InputKind kind) const;
   // Takes what the server sent; the guest's next request enters `machine`

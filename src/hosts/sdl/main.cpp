@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
   // The stream ends with the game here; the recording's own end follows.
   if (online.hosting()) {
     recorder.streamLine = nullptr;
-    online.streamLine(hosts::clockWord(pc::now()) + " end");
+    online.endStream(pc::now());
   }
   if (recorder.active() && !onlineFolder.empty()) {
     // The stream's end goes out; the recording was only for the stream.
