@@ -15,7 +15,14 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "(korvelan-headless), which plays scripted sessions without a window, and\n"
   "the server for the web page's online sessions (korvelan-server).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORVELAN_HOMEPAGE})
+# The debugging information goes into korvelan-dbgsym_VERSION_ARCH.ddeb, found
+# by the programs' build ids, as Debian's own packages do it; the programs in
+# the package keep none. Their .comment sections (the compiler's name) are of
+# no use to anyone and are dropped first.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/dropComments.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repairDebugPackage.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a release build, unpacks it into a scratch
-# root, checks that its files are where Debian's policy puts them and that it
-# depends on the libraries the programs link, runs the installed programs, and
-# lets lintian look at it where lintian is installed.
+# Makes the Debian package and its debug symbols from a release build, unpacks
+# them into a scratch root, checks that the files are where Debian's policy
+# puts them, that the package depends on the libraries the programs link and
+# that the debug symbols belong to the programs, runs the installed programs,
+# and has lintian (every tag, pedantic ones included) and appstreamcli look at
+# the packages and their AppStream data.
 #   checkPackage.sh BUILD-DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,20 +12,26 @@ build=$1
 fail() { echo "checkPackage: $*"; exit 1; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-rm -f "$build"/korvelan_*.deb
+appId=$(sed -n 's/^KORVELAN_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+architecture=$(dpkg --print-architecture)
+rm -f "$build"/korvelan_*.deb "$build"/korvelan-dbgsym_*.ddeb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; fail "cpack failed"; }
-package=$(ls "$build"/korvelan_"$version"-1_*.deb)
-echo "checkPackage: $(basename "$package")"
+package=$build/korvelan_$version-1_$architecture.deb
+symbols=$build/korvelan-dbgsym_$version-1_$architecture.ddeb
+[ -f "$package" ] && [ -f "$symbols" ] || fail "cpack made $(ls "$build"/*.*deb)"
+echo "checkPackage: $(basename "$package"), $(basename "$symbols")"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$package" "$root"
 for file in usr/games/korvelan usr/games/korvelan-headless usr/games/korvelan-server \
-  usr/share/applications/korvelan.desktop usr/share/metainfo/korvelan.metainfo.xml \
+  lib/systemd/system/korvelan-server.service \
+  usr/share/applications/$appId.desktop usr/share/metainfo/$appId.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/korvelan.svg \
   usr/share/icons/hicolor/32x32/apps/korvelan.png usr/share/icons/hicolor/256x256/apps/korvelan.png \
   usr/share/man/man6/korvelan.6.gz usr/share/man/man6/korvelan-headless.6.gz \
   usr/share/man/man6/korvelan-server.6.gz usr/share/doc/korvelan/online.md \
+  usr/share/doc/korvelan/examples/haproxy-korvelan.cfg \
   usr/share/doc/korvelan/copyright usr/share/doc/korvelan/changelog.Debian.gz \
   usr/share/doc/korvelan/README.md usr/share/doc/korvelan/headless.md; do
   [ -e "$root/$file" ] || fail "the package has no /$file"
@@ -40,14 +48,30 @@ for named in $(zcat "$root"/usr/share/man/man6/*.gz | grep -o '/usr/share/doc/ko
   [ -e "$root$named" ] || fail "a manual page names $named, which the package does not have"
 done
 echo "checkPackage: every link of the notes and every note the manual pages name is there"
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))/' || true)
-[ -z "$stray" ] && echo "checkPackage: every file under /usr/games and /usr/share" ||
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))|lib/systemd/system)/' || true)
+[ -z "$stray" ] && echo "checkPackage: every file under /usr/games, /usr/share and /lib/systemd/system" ||
   fail "files outside their places: $stray"
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libsdl2-2.0-0 zlib1g libstdc++6 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "checkPackage: Depends: $depends"
+grep -q '^Keywords=' "$root/usr/share/applications/$appId.desktop" ||
+  fail "the desktop entry has no Keywords"
+
+# The debug symbols: one file for each program, named by its build id.
+dpkg-deb -x "$symbols" "$root/symbols"
+for program in korvelan korvelan-headless korvelan-server; do
+  id=$(readelf -n "$root/usr/games/$program" | sed -n 's/.*Build ID: //p')
+  [ -f "$root/symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
+    fail "the debug symbols lack $program's (build id $id)"
+  readelf -S "$root/usr/games/$program" | grep -q -E '\.debug_info|\.comment' &&
+    fail "the installed $program keeps debugging information or its .comment"
+done
+echo "checkPackage: the debug symbols belong to the programs"
+# The service is installed for the operator to enable: no maintainer script enables it.
+scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -E '(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 # The installed programs: their versions, their manual pages and a short game.
 [ "$("$root/usr/games/korvelan-headless" --version)" = "korvelan-headless $version" ] ||
@@ -70,10 +94,14 @@ grep -q 'CGA, EGA or VGA' "$root/out/notice.txt" || fail "the script's notice pa
 cmp -s "$root/out/notice.txt" "$root/out/menu.txt" && fail "the script's key did not reach the game"
 echo "checkPackage: the installed programs run"
 
-if command -v lintian >/dev/null; then
-  lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$package" 2>/dev/null ||
-    fail "lintian finds errors"
-  echo "checkPackage: lintian finds no error"
-else
-  echo "checkPackage: lintian is not installed; not checked"
-fi
+# A first upload closes no bug report, and a -dbgsym package's link to the
+# main package's documentation can be checked only with its source package.
+allowed='initial-upload-closes-no-bugs|cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package'
+tags=$(lintian -I -E --pedantic "$package" "$symbols" 2>&1 |
+  grep -v -E ": ($allowed)( |$)|^running with root privileges" || true)
+[ -z "$tags" ] || fail "lintian finds:
+$tags"
+echo "checkPackage: lintian -I -E --pedantic finds nothing to mend"
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$appId.metainfo.xml" >"$root/appstream.log" 2>&1 ||
+  { cat "$root/appstream.log"; fail "appstreamcli finds faults in the metainfo"; }
+echo "checkPackage: appstreamcli finds the metainfo valid"

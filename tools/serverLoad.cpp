@@ -5,8 +5,12 @@
 // memory the server holds. It starts the server itself, on 127.0.0.1 with a
 // port of the server's choosing, and stops it and itself when the time is up.
 // With --catch-up it measures instead how long a watcher joining late takes
-// to receive a whole stream of a 10-minute session.
+// to receive a whole stream of a 10-minute session. With --connect it starts
+// no server and loads the one (or the balancer) at 127.0.0.1:PORT, naming each
+// room by a room id in its URL, as a balancer routes by; several of it run
+// at once load more than one process of it can.
 //   serverLoad SERVER [--rooms N] [--seconds S] [--interval MS]
+//   serverLoad --connect PORT [--rooms N] [--seconds S] [--interval MS]
 //   serverLoad SERVER --catch-up
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +56,7 @@ struct Participant {
 struct Room {
   explicit Room(net::io_context& io) : host(io), guest(io), watcher(io), timer(io) {}
   Participant host, guest, watcher;
+  std::string id;  // in its URL; empty for none
   net::steady_timer timer;
   std::vector<Clock::time_point> sent;  // when each stream line went out
 };
@@ -65,14 +71,15 @@ struct Load {
   size_t faults = 0;
 };
 
-void connect(Load& load, Participant& participant) {
+void connect(Load& load, Participant& participant, const std::string& roomId = {}) {
   participant.socket.next_layer().connect(
       {net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(load.port)});
   participant.socket.next_layer().set_option(tcp::no_delay(true));
   const std::string origin = "http://127.0.0.1:" + std::to_string(load.port);
   participant.socket.set_option(websocket::stream_base::decorator(
       [origin](websocket::request_type& request) { request.set("Origin", origin); }));
-  participant.socket.handshake("127.0.0.1:" + std::to_string(load.port), "/session");
+  participant.socket.handshake("127.0.0.1:" + std::to_string(load.port),
+                               roomId.empty() ? "/session" : "/session?room=" + roomId);
   participant.socket.text(true);
 }
 
@@ -144,8 +151,10 @@ double percentile(std::vector<double>& values, double fraction) {
 }
 
 int usage() {
-  std::cerr << "usage: serverLoad SERVER [--rooms 1-5000] [--seconds 1-120] [--interval MS]\n"
-               "       serverLoad SERVER --catch-up\n";
+  std::cerr
+      << "usage: serverLoad SERVER [--rooms 1-20000] [--seconds 1-120] [--interval MS]\n"
+         "       serverLoad --connect PORT [--rooms 1-20000] [--seconds 1-120] [--interval MS]\n"
+         "       serverLoad SERVER --catch-up\n";
   return 1;
 }
 
@@ -197,17 +206,110 @@ int catchUp(Load& load) {
   return 0;
 }
 
+// 22 characters of base64url, as a host makes a room id up.
+std::string newRoomId(std::mt19937_64& random) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string id;
+  for (int i = 0; i < 22; ++i) id += digits[random() % 64];
+  return id;
+}
+
+// The rooms set up, then loaded for `seconds`; says what it measured. The
+// server's memory is read from /proc when its process id is known.
+int runLoad(Load& load, long rooms, long seconds, long interval, pid_t server, bool roomIds) {
+  std::mt19937_64 random(std::random_device{}());
+  const auto memoryBefore = server > 0 ? memoryOf(server) : std::pair<long, long>();
+
+  const auto setupStart = Clock::now();
+  try {
+    for (long i = 0; i < rooms; ++i) {
+      auto room = std::make_unique<Room>(load.io);
+      if (roomIds) room->id = newRoomId(random);
+      connect(load, room->host, room->id);
+      room->host.socket.write(net::buffer(std::string("host")));
+      std::istringstream reply(readOne(room->host));
+      std::string word, player, watch;
+      reply >> word >> player >> watch;
+      readOne(room->host);  // "at 0"
+      connect(load, room->guest, room->id);
+      room->guest.socket.write(net::buffer("join " + player + " 0"));
+      connect(load, room->watcher, room->id);
+      room->watcher.socket.write(net::buffer("watch " + watch + " 0"));
+      load.rooms.push_back(std::move(room));
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "serverLoad: setting up room " << load.rooms.size() + 1 << ": " << error.what()
+              << "\n";
+    return 1;
+  }
+  const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+
+  const auto start = Clock::now() + std::chrono::milliseconds(200);
+  load.stopAt = start + std::chrono::seconds(seconds);
+  for (size_t i = 0; i < load.rooms.size(); ++i) {
+    Room& room = *load.rooms[i];
+    readLoop(load, room, room.host, false);
+    readLoop(load, room, room.guest, true);
+    readLoop(load, room, room.watcher, true);
+    // The rooms' beats spread evenly over the interval.
+    room.timer.expires_at(start + load.interval * i / load.rooms.size());
+    beat(load, room);
+  }
+  // Memory is read in the middle of the run, with every room busy.
+  long resident = 0;
+  net::steady_timer sample(load.io, start + std::chrono::seconds(seconds) / 2);
+  sample.async_wait([&](beast::error_code) { resident = server > 0 ? memoryOf(server).first : 0; });
+  net::steady_timer stop(load.io, load.stopAt + std::chrono::milliseconds(500));
+  stop.async_wait([&](beast::error_code) { load.io.stop(); });
+  load.io.run();
+  const long peak = server > 0 ? memoryOf(server).second : 0;
+
+  size_t sent = 0;
+  for (const auto& room : load.rooms) sent += room->sent.size();
+  const size_t received = load.relayMs.size();
+  const double p50 = percentile(load.relayMs, 0.50);
+  const double p99 = percentile(load.relayMs, 0.99);
+  const double worst =
+      load.relayMs.empty() ? 0 : *std::max_element(load.relayMs.begin(), load.relayMs.end());
+  std::printf("rooms: %ld of 3 participants (%ld connections), set up in %.2f s\n", rooms,
+              rooms * 3, setupSeconds);
+  std::printf("load: a line every %ld ms a room for %ld s, a guest's key every %ld ms\n", interval,
+              seconds, interval * 5);
+  std::printf("lines sent %zu, received %zu of %zu, connections lost %zu\n", sent, received,
+              sent * 2, load.faults);
+  std::printf("relay time, host's send to receipt: p50 %.3f ms, p99 %.3f ms, worst %.3f ms\n", p50,
+              p99, worst);
+  if (server > 0)
+    std::printf(
+        "server memory: %.1f MB before the rooms, %.1f MB resident under load, %.1f MB peak, "
+        "%.1f KB a room\n",
+        memoryBefore.first / 1024.0, resident / 1024.0, peak / 1024.0,
+        static_cast<double>(resident - memoryBefore.first) / static_cast<double>(rooms));
+  const bool whole = received == sent * 2 && load.faults == 0;
+  return whole ? 0 : 1;
+}
+
+int loadConnected(int port, long rooms, long seconds, long interval) {
+  Load load;
+  load.port = port;
+  load.interval = std::chrono::milliseconds(interval);
+  return runLoad(load, rooms, seconds, interval, 0, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  const bool connecting = std::string(argv[1]) == "--connect";
+  if (connecting && argc < 3) return usage();
   const std::string program = argv[1];
+  const int first = connecting ? 3 : 2;
   long rooms = 1000, seconds = 10, interval = 100;
-  const bool catchingUp = argc == 3 && std::string(argv[2]) == "--catch-up";
-  for (int i = 2; i + 1 < argc && !catchingUp; i += 2) {
+  const bool catchingUp = argc == 3 && std::string(argv[2]) == "--catch-up" && !connecting;
+  for (int i = first; i + 1 < argc && !catchingUp; i += 2) {
     const std::string option = argv[i];
     const long value = std::atol(argv[i + 1]);
-    if (option == "--rooms" && value >= 1 && value <= 5000) {
+    if (option == "--rooms" && value >= 1 && value <= 20000) {
       rooms = value;
     } else if (option == "--seconds" && value >= 1 && value <= 120) {
       seconds = value;
@@ -217,7 +319,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (argc % 2 != 0 && !catchingUp) return usage();
+  if ((argc - first) % 2 != 0 && !catchingUp) return usage();
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
@@ -226,6 +328,8 @@ int main(int argc, char** argv) {
     std::cerr << "serverLoad: " << rooms * 3 << " connections need more file descriptors\n";
     return 1;
   }
+
+  if (connecting) return loadConnected(std::atoi(argv[2]), rooms, seconds, interval);
 
   char pattern[] = "/tmp/serverLoad.XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -237,8 +341,10 @@ int main(int argc, char** argv) {
     if (std::freopen(log.c_str(), "w", stderr) == nullptr) _exit(127);
     const std::string page = (base / "page").string();
     const std::string maxRooms = std::to_string(rooms);
+    // Every participant comes from 127.0.0.1.
+    const std::string perAddress = std::to_string(rooms * 3 + 64);
     execl(program.c_str(), program.c_str(), "--listen", "127.0.0.1:0", "--page", page.c_str(),
-          "--max-rooms", maxRooms.c_str(), nullptr);
+          "--max-rooms", maxRooms.c_str(), "--max-per-address", perAddress.c_str(), nullptr);
     _exit(127);
   }
   Load load;
@@ -270,69 +376,5 @@ int main(int argc, char** argv) {
       return finish(1);
     }
   }
-  const auto memoryBefore = memoryOf(pid);
-
-  const auto setupStart = Clock::now();
-  try {
-    for (long i = 0; i < rooms; ++i) {
-      auto room = std::make_unique<Room>(load.io);
-      connect(load, room->host);
-      room->host.socket.write(net::buffer(std::string("host")));
-      std::istringstream reply(readOne(room->host));
-      std::string word, player, watch;
-      reply >> word >> player >> watch;
-      readOne(room->host);  // "at 0"
-      connect(load, room->guest);
-      room->guest.socket.write(net::buffer("join " + player + " 0"));
-      connect(load, room->watcher);
-      room->watcher.socket.write(net::buffer("watch " + watch + " 0"));
-      load.rooms.push_back(std::move(room));
-    }
-  } catch (const std::exception& error) {
-    std::cerr << "serverLoad: setting up room " << load.rooms.size() + 1 << ": " << error.what()
-              << "\n";
-    return finish(1);
-  }
-  const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
-
-  const auto start = Clock::now() + std::chrono::milliseconds(200);
-  load.stopAt = start + std::chrono::seconds(seconds);
-  for (size_t i = 0; i < load.rooms.size(); ++i) {
-    Room& room = *load.rooms[i];
-    readLoop(load, room, room.host, false);
-    readLoop(load, room, room.guest, true);
-    readLoop(load, room, room.watcher, true);
-    // The rooms' beats spread evenly over the interval.
-    room.timer.expires_at(start + load.interval * i / load.rooms.size());
-    beat(load, room);
-  }
-  // Memory is read in the middle of the run, with every room busy.
-  long resident = 0;
-  net::steady_timer sample(load.io, start + std::chrono::seconds(seconds) / 2);
-  sample.async_wait([&](beast::error_code) { resident = memoryOf(pid).first; });
-  net::steady_timer stop(load.io, load.stopAt + std::chrono::milliseconds(500));
-  stop.async_wait([&](beast::error_code) { load.io.stop(); });
-  load.io.run();
-  const long peak = memoryOf(pid).second;
-
-  size_t sent = 0;
-  for (const auto& room : load.rooms) sent += room->sent.size();
-  const size_t received = load.relayMs.size();
-  const double p50 = percentile(load.relayMs, 0.50);
-  const double p99 = percentile(load.relayMs, 0.99);
-  const double worst =
-      load.relayMs.empty() ? 0 : *std::max_element(load.relayMs.begin(), load.relayMs.end());
-  std::printf("rooms: %ld of 3 participants (%ld connections), set up in %.2f s\n", rooms,
-              rooms * 3, setupSeconds);
-  std::printf("load: a line every %ld ms a room for %ld s, a guest's key every %ld ms\n", interval,
-              seconds, interval * 5);
-  std::printf("lines sent %zu, received %zu of %zu, connections lost %zu\n", sent, received,
-              sent * 2, load.faults);
-  std::printf("relay time, host's send to receipt: p50 %.3f ms, p99 %.3f ms, worst %.3f ms\n", p50,
-              p99, worst);
-  std::printf(
-      "server memory: %.1f MB before the rooms, %.1f MB resident under load, %.1f MB peak\n",
-      memoryBefore.first / 1024.0, resident / 1024.0, peak / 1024.0);
-  const bool whole = received == sent * 2 && load.faults == 0;
-  return finish(whole ? 0 : 1);
+  return finish(runLoad(load, rooms, seconds, interval, pid, false));
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds KORVELAN and runs every test: the unit and scenario tests, the Debian
-# package made, unpacked and run, the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, short fuzz runs of the whole program and of the
-# script reader, the web page in headless Chromium and the format check. The
-# desktop builds are those of CMakePresets.json. Installs the Debian packages
-# it needs when run as root.
+# package made, unpacked and run, the Windows programs cross-compiled and
+# tested under Wine, the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, short fuzz runs of the whole program, of the
+# script reader and of the server's rooms, the web page in headless Chromium
+# and the format check. The desktop builds are those of CMakePresets.json.
+# Installs the Debian packages it needs when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -51,6 +52,16 @@ run_ctest build
 stage "the Debian package"
 tools/checkPackage.sh build
 
+stage "Windows: cross-compiled, and tested under Wine"
+# SDL 2, zlib and GoogleTest for Windows, and Wine's folder, are kept in
+# build-windows/ from the first run on.
+tools/buildWindows.sh build-windows
+log=$(mktemp)
+tests/windows/wineTest.sh build-windows/korvelan build build-windows/wineTest | tee "$log"
+count=$(sed -n 's/^wineTest: \([0-9]*\) passed$/\1/p' "$log")
+rm -f "$log"
+passed=$((passed + ${count:-0}))
+
 stage "build and test with the sanitizers"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
@@ -67,6 +78,13 @@ mkdir -p fuzz-corpus-script
 cp tests/scenarios/*.script fuzz-corpus-script/
 build-fuzz/fuzzScript -max_total_time="${KORVELAN_FUZZ_SCRIPT_SECONDS:-20}" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-script
+
+stage "short fuzz run of the server's rooms"
+# Hand-written sessions are its seeds; what it finds grows in fuzz-corpus-rooms/.
+mkdir -p fuzz-corpus-rooms
+cp tests/fuzz/seedsRooms/* fuzz-corpus-rooms/
+build-fuzz/tests/fuzz/fuzzRooms -max_total_time="${KORVELAN_FUZZ_ROOMS_SECONDS:-15}" \
+  -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-rooms
 
 stage "the web page in headless Chromium"
 tools/buildWeb.sh

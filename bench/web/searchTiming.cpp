@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   pc::powerOn(host, pc::MachineConfig{});
   displayKind = 1;
   setUpCrowdedBoard();
-  setCellGeometry(0);
+  setCellGeometry(BOARD_GEOMETRY);
   enterGraphicsMode();
   redrawBoard();
   gameSettings.iqLevel = 2;

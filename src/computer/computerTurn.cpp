@@ -13,7 +13,6 @@ void (*announceResult)() = nullptr;
 
 namespace {
 
-constexpr int16_t REPORT_ROW = 5;
 constexpr int16_t FLASHES = 4;
 
 // Four flashes of six retraces each: three showing the other colour, three the
@@ -48,7 +47,7 @@ void computerTurn() {
     redrawBlock(bestColumn, bestRow);
     // Over the "Hmm... " of the search's last report, which is the chosen
     // square's: the row then reads as the move and its score.
-    panelPrint("I move ", REPORT_ROW);
+    panelPrint("I move ", PANEL_REPORT_ROW);
     cursorColumn = bestColumn;
     cursorRow = bestRow;
   } else {

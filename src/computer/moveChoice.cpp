@@ -15,7 +15,6 @@ int16_t bestReplyGain = 0;
 
 namespace {
 
-constexpr int16_t THINKING_ROW = 5;
 constexpr int MAX_SIDE = 19;
 // Rows and columns 0 and MAX_SIDE + 1 stand for "no square" in the tables below.
 constexpr int TABLE_SIDE = MAX_SIDE + 2;
@@ -170,7 +169,7 @@ void chooseComputerMove() {
 }
 
 void showThinking(int16_t column, int16_t row, int16_t score) {
-  panelClearPrint("Hmm... ", THINKING_ROW);
+  panelClearPrint("Hmm... ", PANEL_REPORT_ROW);
   putSquareName(column, row);
   putLabelNumber("=  ", score);
 }

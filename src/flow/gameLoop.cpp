@@ -181,10 +181,10 @@ int16_t showLegalMoves() {
   if (count != 0) {
     fanfare();
     selectTextColour(12);
-    panelClearPrint("Try THESE! Hit SPACE.", 5);
+    panelClearPrint("Try THESE! Hit SPACE.", PANEL_REPORT_ROW);
     while (pollKey() != KEY_SPACE) {
     }
-    panelClearPrint(" ", 5);
+    panelClearPrint(" ", PANEL_REPORT_ROW);
     redrawBoard();
   }
   return count;

@@ -46,7 +46,7 @@ void runProgram() {
   announceResult = showResult;
   // First, since every later sound and animation is paced by the retrace wait.
   detectRetrace();
-  setVideoMode(3);
+  setVideoMode(pc::TEXT_MODE);
   showNoticePage();
   askDisplayKind();
   setCellGeometry(BOARD_GEOMETRY);
@@ -62,7 +62,7 @@ void runProgram() {
     if (commandCode == KEY_CTRL_C) break;
   }
   // Every way out leaves the display in 80 x 25 text, cleared.
-  setVideoMode(3);
+  setVideoMode(pc::TEXT_MODE);
 }
 
 void resetProgramState() {

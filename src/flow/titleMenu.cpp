@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int16_t MENU_COLUMNS = 26;
-constexpr int16_t MENU_ROWS = 19;
-
 // Neither 0 nor 2, so the first pass of the loop always twinkles.
 constexpr int32_t NO_PHASE = -1;
 

@@ -123,7 +123,7 @@ void renderPointer(Frame& frame) {
 
 bool frameChanged() {
   if (pictureChanged) return true;
-  if (mode != 3) return false;
+  if (mode != TEXT_MODE) return false;
   const int64_t frameCount = frameNumber(machineClock);
   if (cursorOn(frameCount) != renderedCursorOn) return true;
   return blinkOn(frameCount) != renderedBlinkOn && anyBlinkingAttribute();
@@ -131,11 +131,11 @@ bool frameChanged() {
 
 void renderFrame(Frame& frame) {
   const int64_t frameCount = frameNumber(machineClock);
-  if (mode == 3) {
+  if (mode == TEXT_MODE) {
     frame.width = TEXT_COLUMNS * CELL_WIDTH;
     frame.height = TEXT_ROWS * CELL_HEIGHT;
     renderText(frame, frameCount);
-  } else if (mode == 6) {
+  } else if (mode == CGA_MODE) {
     frame.width = 640;
     frame.height = 200;
     renderCga(frame);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/videoMode.h"
+
 namespace pc {
 
 // The timer's input clock; every time in the machine is counted in its periods.
@@ -11,6 +13,29 @@ constexpr int64_t CLOCK_HZ = 1193182;
 constexpr int64_t TICK_CLOCKS = 65536;      // one BIOS tick, about 18.2065 a second
 constexpr int64_t TICKS_PER_DAY = 1573040;  // the BIOS count returns to 0 at midnight
 constexpr int64_t FRAMES_PER_SECOND = 70;   // display retraces
+
+// The text screen and the parts of video memory that are shown.
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+constexpr int BYTES_PER_PIXEL_ROW = 80;                          // modes 6 and 10h
+constexpr int TEXT_SCREEN_BYTES = TEXT_COLUMNS * TEXT_ROWS * 2;  // character and attribute
+constexpr int CGA_SCREEN_BYTES = 0x4000;                         // both banks
+constexpr int EGA_SCREEN_BYTES = BYTES_PER_PIXEL_ROW * 350;      // a plane
+constexpr int VIDEO_MEMORY_CAPACITY = 4 * EGA_SCREEN_BYTES;      // the largest videoMemory
+
+// Room for screenText in any mode: every cell reads as one character of the
+// Basic Multilingual Plane (a code page 437 glyph or the light shade of a cell
+// that is none), at most 3 bytes of UTF-8; a newline between rows; the zero.
+constexpr int MAX_CELL_TEXT_BYTES = 3;
+constexpr int SCREEN_TEXT_CAPACITY =
+    TEXT_COLUMNS * TEXT_ROWS * MAX_CELL_TEXT_BYTES + (TEXT_ROWS - 1) + 1;
+
+// The mouse driver's range: 640 across in every mode; 200 down in text mode
+// and mode 6, 350 in mode 10h.
+constexpr int POINTER_RANGE_WIDTH = 640;
+constexpr int pointerRangeHeight(VideoMode mode) {
+  return mode == EGA_MODE ? 350 : 200;
+}
 
 struct MachineConfig {
   int64_t timeOfDayClocks = 0;  // time of day at power-on, in clock periods since midnight
@@ -63,8 +88,11 @@ void pressKey(uint8_t character, uint8_t scanCode);
 // The mouse driver's view of the mouse: position in the current mode's pixels
 // and the button bits (1 left, 2 right, 4 middle).
 void setMouse(int16_t x, int16_t y, uint16_t buttons);
+// How many times the program has asked the mouse driver for the position and
+// buttons since power-on.
+uint32_t mouseReads();
 
-int videoMode();  // 3, 6 or 0x10
+VideoMode videoMode();
 uint32_t speakerEventCount();
 
 // The displayed picture: indices into the 16-colour palette, pointer and text
@@ -86,11 +114,13 @@ void renderFrame(Frame& frame);
 
 // The 80 x 25 screen as UTF-8 text as the eye reads it, rows separated by
 // newlines; in graphics modes each cell is matched against the font's glyphs.
-// Writes at most `capacity` bytes including a terminating zero; returns the length.
+// Writes at most `capacity` bytes including a terminating zero (all of it fits
+// in SCREEN_TEXT_CAPACITY); returns the length.
 int screenText(char* out, int capacity);
 
-// Raw video memory of the current mode: mode 3 4000 bytes, mode 6 16384,
-// mode 10h planes 0-3 of 28000 bytes each. Returns the number of bytes written.
+// Raw video memory of the current mode: mode 3 TEXT_SCREEN_BYTES, mode 6
+// CGA_SCREEN_BYTES, mode 10h planes 0-3 of EGA_SCREEN_BYTES each. Returns the
+// number of bytes written.
 int videoMemory(uint8_t* out, int capacity);
 
 }  // namespace pc

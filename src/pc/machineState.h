@@ -25,15 +25,9 @@ constexpr int64_t BEEP_CLOCKS = CLOCK_HZ / 8;
 // Port 3DAh bit 3 is set for this long at the start of every frame (about 0.5 ms).
 constexpr int64_t RETRACE_CLOCKS = 597;
 
-constexpr int TEXT_COLUMNS = 80;
-constexpr int TEXT_ROWS = 25;
-constexpr int BYTES_PER_PIXEL_ROW = 80;
 constexpr int CGA_MEMORY_SIZE = 0x8000;
 constexpr int CGA_ODD_BANK = 0x2000;
 constexpr int EGA_PLANE_SIZE = 0x10000;
-constexpr int TEXT_SCREEN_BYTES = TEXT_COLUMNS * TEXT_ROWS * 2;  // 4000
-constexpr int CGA_SCREEN_BYTES = 0x4000;                         // both banks
-constexpr int EGA_SCREEN_BYTES = BYTES_PER_PIXEL_ROW * 350;      // 28000 a plane
 
 // Mode 6 keeps even pixel rows in the first bank, odd rows 2000h further on.
 inline int cgaRowOffset(int y) {
@@ -49,7 +43,7 @@ extern uint8_t egaPlanes[4][EGA_PLANE_SIZE];  // A000h, one array per plane
 extern uint8_t mapMask;                       // sequencer register 2: planes a write reaches
 extern uint8_t sequencerIndex;
 
-extern int mode;          // 3, 6 or 0x10
+extern VideoMode mode;
 extern int cursorColumn;  // BIOS cursor of page 0, 0-based
 extern int cursorRow;
 

@@ -29,8 +29,8 @@ uint32_t linearAddress(uint16_t segment, uint16_t offset) {
 }
 
 bool cgaOffsetShown(uint32_t offset) {
-  if (mode == 3) return offset < TEXT_SCREEN_BYTES;
-  if (mode == 6) return offset < CGA_SCREEN_BYTES;
+  if (mode == TEXT_MODE) return offset < TEXT_SCREEN_BYTES;
+  if (mode == CGA_MODE) return offset < CGA_SCREEN_BYTES;
   return false;
 }
 
@@ -184,7 +184,7 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
       changed = changed || egaPlanes[plane][at] != value;
       egaPlanes[plane][at] = value;
     }
-    videoWritten(changed && mode == 0x10 && at < EGA_SCREEN_BYTES);
+    videoWritten(changed && mode == EGA_MODE && at < EGA_SCREEN_BYTES);
   }
 }
 
@@ -199,16 +199,16 @@ void pokeRows(uint16_t segment, uint16_t offset, int offsetStep, const uint8_t* 
   const uint32_t address = linearAddress(segment, offset);
   const bool inSegment = offsetStep >= 0 && offset + span <= 0x10000;
   if (inSegment && address >= CGA_START && address + span <= CGA_END) {
-    const int shownLimit = pictureChanged ? 0
-                           : mode == 3    ? TEXT_SCREEN_BYTES
-                           : mode == 6    ? CGA_SCREEN_BYTES
-                                          : 0;
+    const int shownLimit = pictureChanged      ? 0
+                           : mode == TEXT_MODE ? TEXT_SCREEN_BYTES
+                           : mode == CGA_MODE  ? CGA_SCREEN_BYTES
+                                               : 0;
     videoWritten(storeRows(cgaMemory, static_cast<int>(address - CGA_START), offsetStep, data,
                            dataStep, width, rows, shownLimit));
     return;
   }
   if (inSegment && address >= EGA_START && address + span <= EGA_END) {
-    const int shownLimit = !pictureChanged && mode == 0x10 ? EGA_SCREEN_BYTES : 0;
+    const int shownLimit = !pictureChanged && mode == EGA_MODE ? EGA_SCREEN_BYTES : 0;
     bool changed = false;
     for (int plane = 0; plane < 4; ++plane) {
       if ((mapMask & (1 << plane)) == 0) continue;

@@ -28,9 +28,6 @@ namespace {
 constexpr uint16_t SHOW_POINTER = 1;
 constexpr uint16_t HIDE_POINTER = 2;
 constexpr uint16_t GET_POSITION_AND_BUTTONS = 3;
-// The driver's range: 640 across in every mode; 200 down in text mode and
-// mode 6, 350 in mode 10h.
-constexpr int RANGE_WIDTH = 640;
 
 // A driver starts with the pointer hidden, in the middle of its range.
 constexpr int16_t START_X = 320;
@@ -40,10 +37,7 @@ int visibility = -1;  // the pointer is drawn while this is 0
 int16_t mouseX = START_X;
 int16_t mouseY = START_Y;
 uint16_t mouseButtons = 0;
-
-int rangeHeight() {
-  return mode == 0x10 ? 350 : 200;
-}
+uint32_t reads = 0;
 
 int clip(int value, int limit) {
   return value < 0 ? 0 : (value >= limit ? limit - 1 : value);
@@ -52,13 +46,17 @@ int clip(int value, int limit) {
 }  // namespace
 
 bool pointerShown() {
-  return config.mousePresent && visibility == 0 && mode != 3;
+  return config.mousePresent && visibility == 0 && mode != TEXT_MODE;
 }
 int pointerX() {
-  return clip(mouseX, RANGE_WIDTH);
+  return clip(mouseX, POINTER_RANGE_WIDTH);
 }
 int pointerY() {
-  return clip(mouseY, rangeHeight());
+  return clip(mouseY, pointerRangeHeight(mode));
+}
+
+uint32_t mouseReads() {
+  return reads;
 }
 
 void setMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -84,6 +82,7 @@ void mouseDriver() {
       break;
     case GET_POSITION_AND_BUTTONS: {
       const bool present = config.mousePresent;
+      ++reads;
       regs.bx = present ? mouseButtons : 0;
       regs.cx = present ? static_cast<uint16_t>(pointerX()) : 0;
       regs.dx = present ? static_cast<uint16_t>(pointerY()) : 0;
@@ -103,6 +102,7 @@ void resetMouse() {
   mouseX = START_X;
   mouseY = START_Y;
   mouseButtons = 0;
+  reads = 0;
 }
 
 }  // namespace pc

@@ -12,13 +12,14 @@ namespace {
 
 constexpr uint8_t SPACE = 0x20;
 constexpr char UNREADABLE[] = "\xE2\x96\x91";  // U+2591 light shade: a cell that is no glyph
+static_assert(sizeof UNREADABLE - 1 <= MAX_CELL_TEXT_BYTES);
 constexpr int MAX_CELL_HEIGHT = 14;
 
 // The lit pixels (any colour but 0) of one graphics character cell.
 void cellMask(int column, int row, int height, uint8_t* mask) {
   for (int line = 0; line < height; ++line) {
     const int y = row * height + line;
-    if (mode == 6) {
+    if (mode == CGA_MODE) {
       mask[line] = cgaMemory[cgaRowOffset(y) + column];
     } else {
       const int at = y * BYTES_PER_PIXEL_ROW + column;
@@ -53,15 +54,15 @@ bool append(char* out, int capacity, int& used, const char* bytes, int length) {
 int screenText(char* out, int capacity) {
   if (capacity <= 0) return 0;
   int used = 0;
-  const int height = mode == 0x10 ? 14 : 8;
+  const int height = mode == EGA_MODE ? 14 : 8;
   for (int row = 0; row < TEXT_ROWS; ++row) {
     if (row > 0 && !append(out, capacity, used, "\n", 1)) break;
     bool full = false;
     for (int column = 0; column < TEXT_COLUMNS && !full; ++column) {
-      char bytes[3];
+      char bytes[MAX_CELL_TEXT_BYTES];
       int length;
       int code;
-      if (mode == 3) {
+      if (mode == TEXT_MODE) {
         code = cgaMemory[(row * TEXT_COLUMNS + column) * 2];
       } else {
         uint8_t mask[MAX_CELL_HEIGHT];
@@ -85,8 +86,8 @@ int screenText(char* out, int capacity) {
 // As much of the mode's memory as fits, planes one after another in mode 10h.
 int videoMemory(uint8_t* out, int capacity) {
   int used = 0;
-  if (mode == 3 || mode == 6) {
-    const int size = mode == 3 ? TEXT_SCREEN_BYTES : CGA_SCREEN_BYTES;
+  if (mode == TEXT_MODE || mode == CGA_MODE) {
+    const int size = mode == TEXT_MODE ? TEXT_SCREEN_BYTES : CGA_SCREEN_BYTES;
     used = capacity < size ? capacity : size;
     if (used <= 0) return 0;
     std::memcpy(out, cgaMemory, used);

@@ -8,7 +8,7 @@
 
 namespace pc {
 
-int mode = 3;
+VideoMode mode = TEXT_MODE;
 int cursorColumn = 0;
 int cursorRow = 0;
 
@@ -26,12 +26,12 @@ constexpr uint8_t CLEAR_ATTRIBUTE = 0x07;
 constexpr int TEXT_ROW_BYTES = TEXT_COLUMNS * 2;
 
 void clearScreen() {
-  if (mode == 3) {
+  if (mode == TEXT_MODE) {
     for (int at = 0; at < CGA_MEMORY_SIZE; at += 2) {
       cgaMemory[at] = BLANK;
       cgaMemory[at + 1] = CLEAR_ATTRIBUTE;
     }
-  } else if (mode == 6) {
+  } else if (mode == CGA_MODE) {
     std::memset(cgaMemory, 0, sizeof cgaMemory);
   } else {
     std::memset(egaPlanes, 0, sizeof egaPlanes);
@@ -39,8 +39,8 @@ void clearScreen() {
 }
 
 void setMode(uint8_t newMode) {
-  if (newMode != 3 && newMode != 6 && newMode != 0x10) return;
-  mode = newMode;
+  if (newMode != TEXT_MODE && newMode != CGA_MODE && newMode != EGA_MODE) return;
+  mode = static_cast<VideoMode>(newMode);
   mapMask = 0x0F;
   clearScreen();
   cursorColumn = 0;
@@ -49,15 +49,15 @@ void setMode(uint8_t newMode) {
 }
 
 void moveCursor(int column, int row) {
-  if (mode == 3 && (column != cursorColumn || row != cursorRow)) pictureChanged = true;
+  if (mode == TEXT_MODE && (column != cursorColumn || row != cursorRow)) pictureChanged = true;
   cursorColumn = column;
   cursorRow = row;
 }
 
 void drawGlyph(uint8_t character, uint8_t colour) {
-  if (mode == 3) {
+  if (mode == TEXT_MODE) {
     cgaMemory[(cursorRow * TEXT_COLUMNS + cursorColumn) * 2] = character;
-  } else if (mode == 6) {
+  } else if (mode == CGA_MODE) {
     for (int line = 0; line < 8; ++line) {
       cgaMemory[cgaRowOffset(cursorRow * 8 + line) + cursorColumn] = FONT_8X8[character * 8 + line];
     }
@@ -84,14 +84,14 @@ void drawGlyph(uint8_t character, uint8_t colour) {
 // The new bottom row of text takes the attribute of the cell under the
 // cursor, as the PC BIOS does; in graphics it is colour 0.
 void scrollUp() {
-  if (mode == 3) {
+  if (mode == TEXT_MODE) {
     const uint8_t fill = cgaMemory[(cursorRow * TEXT_COLUMNS + cursorColumn) * 2 + 1];
     std::memmove(cgaMemory, cgaMemory + TEXT_ROW_BYTES, TEXT_SCREEN_BYTES - TEXT_ROW_BYTES);
     for (int at = TEXT_SCREEN_BYTES - TEXT_ROW_BYTES; at < TEXT_SCREEN_BYTES; at += 2) {
       cgaMemory[at] = BLANK;
       cgaMemory[at + 1] = fill;
     }
-  } else if (mode == 6) {
+  } else if (mode == CGA_MODE) {
     for (int y = 0; y < 200; ++y) {
       uint8_t* row = cgaMemory + cgaRowOffset(y);
       if (y + 8 < 200) {
@@ -176,14 +176,14 @@ void videoBios() {
 }
 
 void resetVideoBios() {
-  mode = 3;
+  mode = TEXT_MODE;
   mapMask = 0x0F;
   clearScreen();
   cursorColumn = 0;
   cursorRow = 0;
 }
 
-int videoMode() {
+VideoMode videoMode() {
   return mode;
 }
 

@@ -8,8 +8,9 @@
 // (valid until the next call).
 const char* checkBoard();
 
-// Set by a run that checks the board as the game goes (korvelan-headless
-// --check-board, the fuzzer); nullptr, and so never called, in ordinary play.
+// Set by a run that follows the board as the game goes (korvelan-headless
+// --check-board and the fuzzer check it, the page tells a screen reader its
+// moves); nullptr, and so never called, otherwise.
 extern void (*boardChangeHook)();
 // The game calls this after every set-up of a new game and every move played,
 // with the board whole and the side to move set.

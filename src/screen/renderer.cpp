@@ -14,8 +14,6 @@ constexpr CellGeometry POWER_ON_GEOMETRY = {0, 0, 1, 2, 0, nullptr};
 
 constexpr int BYTES_PER_ROW = 80;
 constexpr int CGA_ODD_BANK = 0x2000;
-constexpr int MENU_COLUMNS = 26;
-constexpr int MENU_ROWS = 19;
 
 void setGeometry(int16_t width, int16_t height, int16_t bytes, const uint8_t* set) {
   cellGeometry.cellWidthBytes = width;

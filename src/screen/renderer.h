@@ -11,6 +11,9 @@ constexpr int16_t SPRITE_BLOCKED = 3;
 constexpr int16_t SPRITE_MARK = 4;
 constexpr int16_t SPRITE_FROM_CELL = -1;
 constexpr int16_t MENU_CORNER = 3;
+// The title menu's grid of cells, frame included.
+constexpr int16_t MENU_COLUMNS = 26;
+constexpr int16_t MENU_ROWS = 19;
 
 struct CellGeometry {
   int16_t cellWidthBytes;

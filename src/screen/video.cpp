@@ -15,7 +15,7 @@ constexpr int PANEL_WIDTH = 80 - PANEL_COLUMN + 1;
 
 }  // namespace
 
-void setVideoMode(int16_t mode) {
+void setVideoMode(pc::VideoMode mode) {
   pc::regs.ax = static_cast<uint16_t>(mode & 0xFF);  // AH = 00h, AL = mode
   pc::interrupt(VIDEO_BIOS);
 }
@@ -23,11 +23,11 @@ void setVideoMode(int16_t mode) {
 void enterGraphicsMode() {
   if (displayKind != DISPLAY_CGA) {
     videoBase = 0xA000;
-    setVideoMode(0x10);
+    setVideoMode(pc::EGA_MODE);
     selectTextColour(15);
   } else {
     videoBase = 0xB800;
-    setVideoMode(6);
+    setVideoMode(pc::CGA_MODE);
   }
 }
 
@@ -48,7 +48,7 @@ void paintTextAttributes(uint8_t attribute, int16_t row) {
     }
     return;
   }
-  setVideoMode(3);
+  setVideoMode(pc::TEXT_MODE);
   for (int offset = 1; offset <= 3999; offset += 2) {
     pc::pokeByte(TEXT_SEGMENT, static_cast<uint16_t>(offset), attribute);
   }

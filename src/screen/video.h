@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "pc/videoMode.h"
+
 constexpr int PANEL_COLUMN = 60;
+constexpr int16_t PANEL_REPORT_ROW = 5;  // the computer's reports and the F1 prompt
 
 // The display the player named at start; every screen tells CGA from the
 // other two, which behave alike.
@@ -12,7 +15,7 @@ extern int16_t displayKind;
 extern uint8_t textColour;
 extern uint16_t videoBase;  // segment of graphics memory: B800h or A000h
 
-void setVideoMode(int16_t mode);
+void setVideoMode(pc::VideoMode mode);
 void enterGraphicsMode();
 void selectTextColour(int16_t colour);
 void paintTextAttributes(uint8_t attribute, int16_t row);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "server/capabilities.h"
 #include "version.h"
 
 namespace server {
@@ -30,7 +31,39 @@ using tcp = net::ip::tcp;
 // A connection whose unsent messages pass this has stopped reading: more
 // than a whole stream waiting.
 constexpr size_t MOST_QUEUED_BYTES = 16 << 20;
-constexpr auto HTTP_TIMEOUT = std::chrono::seconds(30);
+// A request's header and body, or the wait for the next: a client that takes
+// longer is holding a connection, not using it.
+constexpr auto HTTP_TIMEOUT = std::chrono::seconds(10);
+// WebSocket pings from a peer, answered by Beast without the rooms seeing
+// them: a second's worth of messages, as for everything else.
+constexpr int PINGS_PER_SECOND = 50;
+
+// The answer to a connection over a limit, sent as it is closed.
+constexpr std::string_view BUSY_RESPONSE =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 33\r\n"
+    "Connection: close\r\n\r\nToo many connections; try later.\n";
+
+// What the connections of one client are counted under: an IPv4 address, or
+// the /64 network an IPv6 host holds a whole of.
+std::string addressKey(const net::ip::address& address) {
+  if (address.is_v4()) return address.to_string();
+  const net::ip::address_v6 v6 = address.to_v6();
+  if (v6.is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_string();
+  net::ip::address_v6::bytes_type bytes = v6.to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return net::ip::address_v6(bytes).to_string() + "/64";
+}
+
+// The session endpoint, /session, or /session?room=ID with the room id a
+// balancer routes by. False for any other target.
+bool sessionTarget(std::string_view target, std::string& roomId) {
+  roomId.clear();
+  if (target == "/session") return true;
+  constexpr std::string_view prefix = "/session?room=";
+  if (!target.starts_with(prefix)) return false;
+  roomId = target.substr(prefix.size());
+  return looksLikeCapability(roomId);
+}
 
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -38,28 +71,65 @@ int64_t nowMs() {
       .count();
 }
 
-class Server;
+// The connections held, in all and under each address.
+struct ConnectionCount {
+  size_t total = 0;
+  size_t perAddressLimit = 64;
+  std::unordered_map<std::string, size_t> perAddress;
 
-// One open connection in the server's count, for as long as it lives; the
-// count outlives the server, which may go before the last connection does.
+  // False if `address` holds all it may ("": not known yet, never refused).
+  bool takeAddress(const std::string& address) {
+    if (address.empty()) return true;
+    size_t& held = perAddress[address];
+    if (held >= perAddressLimit) return false;
+    ++held;
+    return true;
+  }
+  void releaseAddress(const std::string& address) {
+    const auto found = perAddress.find(address);
+    if (found != perAddress.end() && --found->second == 0) perAddress.erase(found);
+  }
+};
+
+// One open connection in the server's count, for as long as it lives, under
+// an address already taken for it; the count outlives the server, which may
+// go before the last connection does.
 class CountedConnection {
  public:
-  explicit CountedConnection(std::shared_ptr<size_t> count) : count_(std::move(count)) {
-    ++*count_;
+  CountedConnection(std::shared_ptr<ConnectionCount> count, std::string address)
+      : count_(std::move(count)), address_(std::move(address)) {
+    ++count_->total;
   }
-  ~CountedConnection() { --*count_; }
+  ~CountedConnection() {
+    --count_->total;
+    count_->releaseAddress(address_);
+  }
   CountedConnection(const CountedConnection&) = delete;
   CountedConnection& operator=(const CountedConnection&) = delete;
 
+  // Counted under `address` from now on; false, and under none, if that
+  // address holds all it may.
+  bool moveTo(std::string address) {
+    count_->releaseAddress(address_);
+    address_.clear();
+    if (!count_->takeAddress(address)) return false;
+    address_ = std::move(address);
+    return true;
+  }
+  const std::string& address() const { return address_; }
+
  private:
-  std::shared_ptr<size_t> count_;
+  std::shared_ptr<ConnectionCount> count_;
+  std::string address_;
 };
+
+class Server;
 
 class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
  public:
   SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
       : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
-  void start(http::request<http::string_body> request);
+  void start(http::request<http::string_body> request, std::string roomId);
   void send(std::string message);
   void close(CloseCode code, std::string reason);
 
@@ -72,6 +142,8 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   Server& server_;
   std::unique_ptr<CountedConnection> counted_;
   ConnectionId id_ = 0;
+  int pings_ = 0;  // in the second from pingsSinceMs_
+  int64_t pingsSinceMs_ = 0;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   size_t queuedBytes_ = 0;
@@ -92,6 +164,9 @@ class Server : public Transport {
         limits_(limits),
         rooms_(limits, *this, std::cerr) {
     for (const std::string& origin : options.origins) origins_.push_back(origin);
+    for (const std::string& proxy : options.proxies)
+      proxies_.push_back(net::ip::make_address(proxy));
+    connections_->perAddressLimit = options.maxPerAddress;
   }
 
   bool listen(const Options& options) {
@@ -138,6 +213,26 @@ class Server : public Transport {
   void forget(ConnectionId id) { sockets_.erase(id); }
   void setConnectionLimit(size_t limit) { connectionLimit_ = limit; }
 
+  bool isProxy(const net::ip::address& peer) const {
+    return std::find(proxies_.begin(), proxies_.end(), peer) != proxies_.end();
+  }
+  // A proxy's client: the last address of the last X-Forwarded-For, the one
+  // the proxy itself wrote (those before it are the client's word); the
+  // proxy's own address if it wrote none that reads.
+  std::string clientOf(const net::ip::address& proxy,
+                       const http::request<http::string_body>& request) const {
+    std::string_view forwarded;
+    const auto [first, last] = request.equal_range("X-Forwarded-For");
+    for (auto field = first; field != last; ++field) forwarded = field->value();
+    const size_t comma = forwarded.rfind(',');
+    if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+    while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+    while (!forwarded.empty() && forwarded.back() == ' ') forwarded.remove_suffix(1);
+    boost::system::error_code error;
+    const net::ip::address client = net::ip::make_address(forwarded, error);
+    return addressKey(error ? proxy : client);
+  }
+
   // The origins that may open a session: those given, or the page's own.
   bool originAllowed(const http::request<http::string_body>& request) const {
     std::string origin;
@@ -175,11 +270,12 @@ class Server : public Transport {
   std::vector<std::string> origins_;
   std::unordered_map<ConnectionId, std::weak_ptr<SessionSocket>> sockets_;
   ConnectionId nextId_ = 1;
-  std::shared_ptr<size_t> connections_ = std::make_shared<size_t>(0);
+  std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
   size_t connectionLimit_ = 1024;
+  std::vector<net::ip::address> proxies_;
 };
 
-void SessionSocket::start(http::request<http::string_body> request) {
+void SessionSocket::start(http::request<http::string_body> request, std::string roomId) {
   beast::get_lowest_layer(socket_).expires_never();
   // Watchers send nothing for long stretches: the server pings them, and a
   // peer that answers nothing for a minute is gone.
@@ -194,12 +290,28 @@ void SessionSocket::start(http::request<http::string_body> request) {
   socket_.read_message_max(
       std::max(server_.limits().messageBytes, server_.limits().lineMessageBytes));
   socket_.text(true);
-  id_ = server_.adopt(shared_from_this());
-  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-    if (error) return self->gone();
-    self->server_.rooms().opened(self->id_, nowMs());
-    self->read();
+  socket_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+    if (kind != websocket::frame_type::ping) return;
+    const int64_t now = nowMs();
+    if (now - pingsSinceMs_ >= 1000) {
+      pingsSinceMs_ = now;
+      pings_ = 0;
+    }
+    if (++pings_ == PINGS_PER_SECOND + 1) {
+      // Called within a read: the rooms and the close hear of it after.
+      net::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->server_.rooms().closed(self->id_, nowMs());
+        self->close(CloseCode::Policy, "too many pings");
+      });
+    }
   });
+  id_ = server_.adopt(shared_from_this());
+  socket_.async_accept(
+      request, [self = shared_from_this(), roomId = std::move(roomId)](beast::error_code error) {
+        if (error) return self->gone();
+        self->server_.rooms().opened(self->id_, nowMs(), self->counted_->address(), roomId);
+        self->read();
+      });
 }
 
 void SessionSocket::read() {
@@ -273,8 +385,9 @@ void SessionSocket::gone() {
 // One HTTP connection: files, or the upgrade to a session.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
-      : stream_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
+  HttpConnection(tcp::socket socket, Server& server, net::ip::address peer,
+                 std::unique_ptr<CountedConnection> counted)
+      : stream_(std::move(socket)), server_(server), peer_(peer), counted_(std::move(counted)) {}
   void read() {
     parser_.emplace();
     parser_->header_limit(8 * 1024);
@@ -289,12 +402,22 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   void handle(http::request<http::string_body> request) {
+    if (server_.isProxy(peer_)) {
+      // Each request a proxy passes on may be another client's.
+      if (!counted_->moveTo(server_.clientOf(peer_, request))) {
+        request.keep_alive(false);
+        return respond(request, http::status::service_unavailable,
+                       "Too many connections; try later.\n");
+      }
+    }
     if (websocket::is_upgrade(request)) {
-      if (request.target() != "/session") return respond(request, http::status::not_found, {});
+      std::string roomId;
+      if (!sessionTarget(request.target(), roomId))
+        return respond(request, http::status::not_found, {});
       if (!server_.originAllowed(request))
         return respond(request, http::status::forbidden, "This origin may not open a session.\n");
       std::make_shared<SessionSocket>(stream_.release_socket(), server_, std::move(counted_))
-          ->start(std::move(request));
+          ->start(std::move(request), std::move(roomId));
       return;
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head)
@@ -342,8 +465,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   beast::tcp_stream stream_;
   Server& server_;
+  net::ip::address peer_;
+  std::unique_ptr<CountedConnection> counted_;  // a proxy's connection: per request
   beast::flat_buffer buffer_;
-  std::unique_ptr<CountedConnection> counted_;
   std::optional<http::request_parser<http::string_body>> parser_;
 };
 
@@ -355,15 +479,21 @@ void Server::accept() {
       retry->async_wait([this, retry](const boost::system::error_code&) { accept(); });
       return;
     }
-    if (*connections_ >= connectionLimit_) {
-      beast::error_code ignored;
+    beast::error_code ignored;
+    const tcp::endpoint peer = socket.remote_endpoint(ignored);
+    // A proxy's connections count under the clients they carry, once known.
+    const std::string address =
+        ignored || isProxy(peer.address()) ? "" : addressKey(peer.address());
+    if (ignored || connections_->total >= connectionLimit_ || !connections_->takeAddress(address)) {
+      // A fresh socket's send buffer takes the short answer without waiting.
+      socket.non_blocking(true, ignored);
+      socket.write_some(net::buffer(BUSY_RESPONSE), ignored);
       socket.close(ignored);
     } else {
       // Small messages, often several at once: each goes out as it is written.
-      beast::error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<HttpConnection>(std::move(socket), *this,
-                                       std::make_unique<CountedConnection>(connections_))
+      std::make_shared<HttpConnection>(std::move(socket), *this, peer.address(),
+                                       std::make_unique<CountedConnection>(connections_, address))
           ->read();
     }
     accept();

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <set>
+
+#include "hosts/shared/decimal.h"
 
 namespace server {
 
@@ -18,20 +19,13 @@ std::string shown(const std::string& text) {
   return out + (text.size() > 60 ? "...'" : "'");
 }
 
-bool parseNumber(const std::string& text, unsigned long lowest, unsigned long highest,
-                 unsigned long& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         value >= lowest && value <= highest;
-}
-
 // ADDR:PORT with a numeric IPv4 address, or [IPv6]:PORT.
 bool parseListen(const std::string& text, Options& options) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   std::string address = text.substr(0, colon);
-  unsigned long port = 0;
-  if (!parseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+  int port = 0;
+  if (!hosts::parseDecimal(text.substr(colon + 1), 0, 65535, port)) return false;
   unsigned char bytes[16];
   if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
     address = address.substr(1, address.size() - 2);
@@ -70,12 +64,13 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool takesValue = option == "--listen" || option == "--page" || option == "--max-rooms" ||
-                            option == "--origin";
+                            option == "--origin" || option == "--max-per-address" ||
+                            option == "--proxy";
     if (!takesValue && option != "--help" && option != "--version") {
       error = "unknown option " + shown(option) + " (--help lists them)";
       return false;
     }
-    if (option != "--origin" && !seen.insert(option).second) {
+    if (option != "--origin" && option != "--proxy" && !seen.insert(option).second) {
       error = option + " given twice";
       return false;
     }
@@ -92,7 +87,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       return false;
     }
     const std::string& value = arguments[++i];
-    unsigned long number = 0;
+    int number = 0;
     std::string origin;
     if (option == "--listen") {
       if (!parseListen(value, options)) {
@@ -106,11 +101,25 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       }
       options.page = value;
     } else if (option == "--max-rooms") {
-      if (!parseNumber(value, 1, 100000, number)) {
+      if (!hosts::parseDecimal(value, 1, 100000, number)) {
         error = "--max-rooms takes a number from 1 to 100000, not " + shown(value);
         return false;
       }
-      options.maxRooms = number;
+      options.maxRooms = static_cast<size_t>(number);
+    } else if (option == "--max-per-address") {
+      if (!hosts::parseDecimal(value, 1, 1000000, number)) {
+        error = "--max-per-address takes a number from 1 to 1000000, not " + shown(value);
+        return false;
+      }
+      options.maxPerAddress = static_cast<size_t>(number);
+    } else if (option == "--proxy") {
+      unsigned char bytes[16];
+      if (inet_pton(AF_INET, value.c_str(), bytes) != 1 &&
+          inet_pton(AF_INET6, value.c_str(), bytes) != 1) {
+        error = "--proxy takes a numeric address, not " + shown(value);
+        return false;
+      }
+      options.proxies.push_back(value);
     } else {
       if (!normalOrigin(value, origin)) {
         error = "--origin takes an origin such as https://example.org, not " + shown(value);
@@ -131,6 +140,10 @@ std::string usageText() {
          "  --max-rooms N       rooms kept at once (default 256)\n"
          "  --origin URL        an origin whose pages may open a session, as\n"
          "                      https://example.org; repeatable (default: the server's own)\n"
+         "  --max-per-address N connections held at once from one address, or one IPv6\n"
+         "                      /64 (default 64)\n"
+         "  --proxy ADDR        a proxy's numeric address: a connection from it comes from\n"
+         "                      the last address of its X-Forwarded-For; repeatable\n"
          "  --version           the program's version\n"
          "  --help              this list\n";
 }

@@ -15,6 +15,9 @@ struct Options {
   std::string page;      // empty: the installed page
   size_t maxRooms = 256;
   std::vector<std::string> origins;  // as scheme://host[:port]; empty: the server's own
+  size_t maxPerAddress = 64;         // connections held at once from one address
+  // Numeric addresses of proxies whose X-Forwarded-For names the client.
+  std::vector<std::string> proxies;
   bool help = false;
   bool version = false;
 };

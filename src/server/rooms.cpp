@@ -1,14 +1,15 @@
 #include "server/rooms.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "hosts/shared/decimal.h"
 #include "server/capabilities.h"
 
 namespace server {
 
 struct Rooms::Room {
   uint64_t serial = 0;
+  std::string id;          // the room id its connections' requests name; may be empty
   std::string playerLink;  // seats the guest, once
   std::string watchLink;
   std::string hostToken;   // lets the host back in after a dropped connection
@@ -32,10 +33,12 @@ std::string_view nextWord(std::string_view& text) {
   return word;
 }
 
+// A line number of a room's stream: fewer than a thousand million.
 bool parseCount(std::string_view text, size_t& value) {
-  if (text.empty() || text.size() > 9) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  int64_t count = 0;
+  if (!hosts::parseDecimal(text, 0, 999999999, count)) return false;
+  value = static_cast<size_t>(count);
+  return true;
 }
 
 // A ping's token comes back as it went: short and printable.
@@ -50,18 +53,15 @@ bool validInput(std::string_view kind, std::string_view arguments) {
   if (kind == "key") {
     if (arguments.empty() || arguments.find(' ') != std::string_view::npos) return false;
     hosts::KeyCode key;
-    return hosts::keyForName(arguments, true, key) >= 0 ||
-           hosts::keyForName(arguments, false, key) >= 0;
+    return hosts::keyForName(arguments, true, key) != hosts::KeyFound::Unknown ||
+           hosts::keyForName(arguments, false, key) != hosts::KeyFound::Unknown;
   }
   if (kind == "mouse") {
     const int highest[3] = {32767, 32767, 7};
     for (int i = 0; i < 3; ++i) {
       const std::string_view word = nextWord(arguments);
       int value = 0;
-      const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-      if (word.empty() || word.size() > 5 || error != std::errc() ||
-          end != word.data() + word.size() || value < 0 || value > highest[i])
-        return false;
+      if (!hosts::parseDecimal(word, 0, highest[i], value)) return false;
     }
     return arguments.empty();
   }
@@ -83,11 +83,25 @@ Rooms::Rooms(const Limits& limits, Transport& transport, std::ostream& log)
 
 Rooms::~Rooms() = default;
 
-void Rooms::opened(ConnectionId connection, int64_t nowMs) {
+double Rooms::Allowance::available(double perSecond, double burst, int64_t nowMs) const {
+  return std::min(burst, left + perSecond * static_cast<double>(nowMs - atMs) / 1000.0);
+}
+
+bool Rooms::Allowance::take(double perSecond, double burst, int64_t nowMs) {
+  left = available(perSecond, burst, nowMs);
+  atMs = nowMs;
+  if (left < 1) return false;
+  left -= 1;
+  return true;
+}
+
+void Rooms::opened(ConnectionId connection, int64_t nowMs, std::string_view address,
+                   std::string_view roomId) {
   Connection& entry = connections_[connection];
   entry.openedMs = nowMs;
-  entry.allowance = limits_.messagesPerSecond;
-  entry.allowanceMs = nowMs;
+  entry.messages = {static_cast<double>(limits_.messagesPerSecond), nowMs};
+  entry.address = address;
+  entry.roomId = roomId;
 }
 
 void Rooms::received(ConnectionId id, std::string_view message, int64_t nowMs) {
@@ -101,47 +115,66 @@ void Rooms::received(ConnectionId id, std::string_view message, int64_t nowMs) {
   const bool streamLine = connection.role == Role::Host && message.starts_with("line ");
   if (message.size() > (streamLine ? limits_.lineMessageBytes : limits_.messageBytes))
     return refuse(id, CloseCode::TooBig, "message too large");
-  if (connection.role != Role::Host) {
-    // A steady allowance of messages a second, with a second's worth in hand.
-    const double rate = limits_.messagesPerSecond;
-    connection.allowance =
-        std::min(rate, connection.allowance +
-                           rate * static_cast<double>(nowMs - connection.allowanceMs) / 1000.0);
-    connection.allowanceMs = nowMs;
-    if (connection.allowance < 1) return refuse(id, CloseCode::Policy, "too many messages");
-    connection.allowance -= 1;
-  }
-  if (connection.role == Role::Greeting) return greet(id, connection, message);
+  // A steady allowance of messages a second, with a second's worth in hand.
+  // The host's stream lines are held to the stream's size instead: a replay
+  // may send many at once.
+  const double rate = limits_.messagesPerSecond;
+  if (!streamLine && !connection.messages.take(rate, rate, nowMs))
+    return refuse(id, CloseCode::Policy, "too many messages");
+  if (connection.role == Role::Greeting) return greet(id, connection, message, nowMs);
   if (connection.role == Role::Host) return fromHost(id, *connection.room, message);
   fromParticipant(id, connection, message);
 }
 
-void Rooms::greet(ConnectionId id, Connection& connection, std::string_view message) {
+void Rooms::greet(ConnectionId id, Connection& connection, std::string_view message,
+                  int64_t nowMs) {
   std::string_view rest = message;
   const std::string_view kind = nextWord(rest);
   if (kind == "host" && rest.empty()) return openRoom(id, connection);
-  if (kind == "host") {
-    if (Room* room = findRoom(rest, &Room::hostToken)) return resumeHost(id, connection, *room);
-    return refuse(id, CloseCode::Policy, "no such room");
-  }
+  std::string_view link;
+  std::string_view from;
+  std::string_view seatToken;
   if (kind == "join" || kind == "watch") {
-    const std::string_view link = nextWord(rest);
-    const std::string_view from = nextWord(rest);
-    const std::string_view seatToken = nextWord(rest);
+    link = nextWord(rest);
+    from = nextWord(rest);
+    seatToken = nextWord(rest);
     if (!rest.empty() || (kind == "watch" && !seatToken.empty()))
       return refuse(id, CloseCode::Policy, "malformed greeting");
-    Room* room = findRoom(link, kind == "join" ? &Room::playerLink : &Room::watchLink);
-    if (room == nullptr) return refuse(id, CloseCode::Policy, "no such room");
-    return joinRoom(id, connection, *room, kind == "join", from, seatToken);
+  } else if (kind == "host") {
+    link = rest;
+  } else {
+    return refuse(id, CloseCode::Policy, "malformed greeting");
   }
-  refuse(id, CloseCode::Policy, "malformed greeting");
+  // An address that has tried too many links that open nothing is not
+  // answered at all for a while, so guessing goes no faster than the allowance.
+  const double perSecond = limits_.wrongLinksPerMinute / 60.0;
+  const double burst = limits_.wrongLinksPerMinute;
+  auto [wrong, fresh] = wrongLinks_.try_emplace(connection.address, Allowance{burst, nowMs});
+  if (wrong->second.available(perSecond, burst, nowMs) < 1)
+    return refuse(id, CloseCode::TryLater, "too many wrong links from this address; try later");
+  Room* room = findRoom(connection, link,
+                        kind == "host"   ? &Room::hostToken
+                        : kind == "join" ? &Room::playerLink
+                                         : &Room::watchLink);
+  if (room == nullptr) {
+    wrong->second.take(perSecond, burst, nowMs);
+    return refuse(id, CloseCode::Policy, "no such room");
+  }
+  if (fresh) wrongLinks_.erase(wrong);
+  if (kind == "host") return resumeHost(id, connection, *room);
+  joinRoom(id, connection, *room, kind == "join", from, seatToken);
 }
 
 void Rooms::openRoom(ConnectionId id, Connection& connection) {
   if (rooms_.size() >= limits_.maxRooms)
     return refuse(id, CloseCode::TryLater, "no room free on this server");
+  // The host made the id up at random: taken already, it makes up another.
+  if (!connection.roomId.empty() && roomsById_.count(connection.roomId))
+    return refuse(id, CloseCode::Policy, "room id in use");
   auto room = std::make_unique<Room>();
   room->serial = nextSerial_++;
+  room->id = connection.roomId;
+  if (!room->id.empty()) roomsById_[room->id] = room.get();
   room->playerLink = newCapability();
   room->watchLink = newCapability();
   room->hostToken = newCapability();
@@ -305,6 +338,11 @@ void Rooms::endRoom(Room& room, std::string_view why) {
     transport_.send(id, "over " + std::string(why));
     transport_.close(id, CloseCode::Normal, std::string(why));
   }
+  forget(room);
+}
+
+void Rooms::forget(Room& room) {
+  if (!room.id.empty()) roomsById_.erase(room.id);
   std::erase_if(rooms_, [&](const std::unique_ptr<Room>& held) { return held.get() == &room; });
 }
 
@@ -314,20 +352,36 @@ void Rooms::expire(int64_t nowMs) {
     if (connection.role == Role::Greeting && nowMs - connection.openedMs >= limits_.greetingMs)
       silent.push_back(id);
   for (ConnectionId id : silent) refuse(id, CloseCode::Policy, "no greeting");
-  std::erase_if(rooms_, [&](const std::unique_ptr<Room>& room) {
-    if (room->host != 0 || room->guest != 0 || !room->watchers.empty()) return false;
+  std::vector<Room*> expired;
+  for (const auto& room : rooms_) {
+    if (room->host != 0 || room->guest != 0 || !room->watchers.empty()) continue;
     if (room->emptySinceMs < 0) room->emptySinceMs = nowMs;
-    if (nowMs - room->emptySinceMs < limits_.idleMs) return false;
+    if (nowMs - room->emptySinceMs < limits_.idleMs) continue;
     logRoom(*room, "expired");
-    return true;
+    expired.push_back(room.get());
+  }
+  for (Room* room : expired) forget(*room);
+  const double perSecond = limits_.wrongLinksPerMinute / 60.0;
+  std::erase_if(wrongLinks_, [&](const auto& entry) {
+    const double burst = limits_.wrongLinksPerMinute;
+    return entry.second.available(perSecond, burst, nowMs) >= burst;
   });
 }
 
-Rooms::Room* Rooms::findRoom(std::string_view capability, std::string Room::*which) {
+Rooms::Room* Rooms::findRoom(const Connection& connection, std::string_view capability,
+                             std::string Room::*which) {
+  const bool wellFormed = looksLikeCapability(capability);
+  // A request that names its room is looked up in that room only: the room
+  // id is no secret, and the capability is compared in full all the same.
+  if (!connection.roomId.empty()) {
+    const auto named = roomsById_.find(connection.roomId);
+    if (named == roomsById_.end()) return nullptr;
+    return sameCapability(capability, (*named->second).*which) && wellFormed ? named->second
+                                                                             : nullptr;
+  }
   // Every room is looked at, each compared in full, so the time taken says
   // nothing about how near a guess came.
   Room* found = nullptr;
-  const bool wellFormed = looksLikeCapability(capability);
   for (const auto& room : rooms_)
     if (sameCapability(capability, (*room).*which) && wellFormed) found = room.get();
   return found;

@@ -27,7 +27,10 @@ struct Limits {
   // runs to about 900 bytes, so the host's lines get more room.
   size_t lineMessageBytes = 2048;
   size_t streamBytes = 4 << 20;
-  int messagesPerSecond = 50;  // from each guest and watcher
+  int messagesPerSecond = 50;  // from each connection, but for the host's stream lines
+  // Links and tokens that open nothing, from one address: enough for a few
+  // mistyped links, far too few to find a room by guessing.
+  int wrongLinksPerMinute = 10;
   int64_t idleMs = 10 * 60 * 1000;
   int64_t greetingMs = 10 * 1000;
 };
@@ -50,10 +53,15 @@ class Rooms {
   Rooms(const Limits& limits, Transport& transport, std::ostream& log);
   ~Rooms();
 
-  void opened(ConnectionId connection, int64_t nowMs);
+  // `address` is where the connection comes from, whose wrong links are
+  // counted together. `roomId` is the room id its request named, if any:
+  // the room the host opens, or the only one its greeting is looked up in.
+  void opened(ConnectionId connection, int64_t nowMs, std::string_view address = {},
+              std::string_view roomId = {});
   void received(ConnectionId connection, std::string_view message, int64_t nowMs);
   void closed(ConnectionId connection, int64_t nowMs);
-  // Ends rooms idle too long and connections that never said who they are.
+  // Ends rooms idle too long and connections that never said who they are,
+  // and forgets the addresses whose wrong links are all forgiven.
   void expire(int64_t nowMs);
 
   size_t roomCount() const { return rooms_.size(); }
@@ -62,15 +70,23 @@ class Rooms {
  private:
   struct Room;
   enum class Role { Greeting, Host, Guest, Watcher };
+  // So many a second, with `burst` in hand: what is left and when that was.
+  struct Allowance {
+    double left = 0;
+    int64_t atMs = 0;
+    double available(double perSecond, double burst, int64_t nowMs) const;
+    bool take(double perSecond, double burst, int64_t nowMs);
+  };
   struct Connection {
     Role role = Role::Greeting;
     Room* room = nullptr;
     int64_t openedMs = 0;
-    double allowance = 0;  // messages it may still send now
-    int64_t allowanceMs = 0;
+    Allowance messages;
+    std::string address;
+    std::string roomId;
   };
 
-  void greet(ConnectionId id, Connection& connection, std::string_view message);
+  void greet(ConnectionId id, Connection& connection, std::string_view message, int64_t nowMs);
   void fromHost(ConnectionId id, Room& room, std::string_view message);
   void fromParticipant(ConnectionId id, Connection& connection, std::string_view message);
   void openRoom(ConnectionId id, Connection& connection);
@@ -81,14 +97,18 @@ class Rooms {
   void refuse(ConnectionId id, CloseCode code, std::string reason);
   void leave(ConnectionId id, Connection& connection, int64_t nowMs);
   void endRoom(Room& room, std::string_view why);
+  void forget(Room& room);
   void logRoom(const Room& room, std::string_view event);
-  Room* findRoom(std::string_view capability, std::string Room::*which);
+  Room* findRoom(const Connection& connection, std::string_view capability,
+                 std::string Room::*which);
 
   Limits limits_;
   Transport& transport_;
   std::ostream& log_;
   std::unordered_map<ConnectionId, Connection> connections_;
   std::vector<std::unique_ptr<Room>> rooms_;
+  std::unordered_map<std::string, Room*> roomsById_;
+  std::unordered_map<std::string, Allowance> wrongLinks_;  // by address
   uint64_t nextSerial_ = 1;
 };
 

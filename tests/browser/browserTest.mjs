@@ -31,10 +31,10 @@ const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run',
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A one-line static server on a free port of 127.0.0.1.
-function serve() {
+function serve(dir = pageDir) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-      '--directory', pageDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+      '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     server.stdout.on('data', (data) => {
       seen += data;
@@ -119,6 +119,49 @@ async function firstFrame(page) {
     { timeout: 10000 });
 }
 
+// A copy of the page's files whose times say they have not changed for
+// years, as a server that kept old files shows them.
+function oldCopy(dir, skip = []) {
+  fs.mkdirSync(dir, { recursive: true });
+  for (const file of fs.readdirSync(pageDir)) {
+    if (!skip.includes(file)) fs.copyFileSync(path.join(pageDir, file), path.join(dir, file));
+  }
+  makeOld(dir);
+}
+
+function makeOld(dir) {
+  const old = new Date('2001-01-01T00:00:00Z');
+  for (const file of fs.readdirSync(dir)) fs.utimesSync(path.join(dir, file), old, old);
+}
+
+// What the page said for a screen reader, from the `from`th announcement on.
+async function announced(page, from = 0) {
+  return page.evaluate((from) => window.korvelan.announced.slice(from), from);
+}
+
+async function waitForAnnouncement(page, pattern, from = 0) {
+  await page.waitForFunction(([source, from]) => window.korvelan.announced.slice(from)
+    .some((line) => new RegExp(source).test(line)), [pattern.source, from], { timeout: 10000 });
+}
+
+// axe-core's findings on the page as it is, one line each.
+async function accessibilityFaults(page) {
+  if (!(await page.evaluate(() => Boolean(window.axe)))) {
+    await page.addScriptTag({ path: path.join(import.meta.dirname, 'node_modules/axe-core/axe.min.js') });
+  }
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
+  return violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join('; ')})`);
+}
+
+// The session recorded so far, saved through the page's button.
+async function savedRecording(page, file) {
+  const saved = page.waitForEvent('download');
+  await page.click('#record');
+  const download = await saved;
+  await download.saveAs(file);
+  return fs.readFileSync(file, 'utf8');
+}
+
 function sameText(a, b) {
   const lines = (text) => text.split('\n').map((line) => line.trimEnd()).join('\n').trim();
   return lines(a) === lines(b);
@@ -144,8 +187,13 @@ test('the page in headless Chromium', async (t) => {
       await sleep(1200);
       await check(page, 'notice-ega', path.join(ega, 'notice'));
       const notice = fs.readFileSync(path.join(ega, 'notice.txt'), 'utf8');
-      const live = await page.evaluate(() => document.getElementById('screenText').textContent);
-      assert.ok(sameText(live, notice), 'the live region holds the notice:\n' + live);
+      assert.ok(sameText(await page.evaluate(() => window.korvelan.text), notice));
+      // A screen reader hears the notice's words once, without the frame.
+      const words = notice.split('\n').map((line) => line.replace(/[\u2500-\u259f]/g, ' ')
+        .replace(/ +/g, ' ').trim()).filter((line) => line).join('\n');
+      await waitForAnnouncement(page, /Do you want CGA/);
+      assert.deepEqual((await announced(page)).filter((line) => /SHAREWARE/.test(line)), [words]);
+      assert.equal(await page.textContent('#screenText'), words, 'the live region says it');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
       await page.keyboard.press('e');
       await sleep(1500);
@@ -353,6 +401,362 @@ test('the page in headless Chromium', async (t) => {
       await touch.close();
     });
 
+    await t.test('a new build on a server with old file times reaches the player', async () => {
+      const site = path.join(work, 'builds');
+      oldCopy(site);
+      const old = await serve(site);
+      const builds = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      try {
+        const visit = await builds.newPage();
+        await visit.goto(old.url);
+        await firstFrame(visit);
+        await visit.evaluate(() => navigator.serviceWorker.ready);
+        // The next build: another program with the old file's time, and a
+        // new service worker, which the build always writes anew.
+        fs.appendFileSync(path.join(site, 'korvelan.js'), '\nwindow.korvelanBuild = 2;\n');
+        const worker = path.join(site, 'sw.js');
+        fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/korvelan-([0-9a-f]+)/, 'korvelan-$1-next'));
+        makeOld(site);
+        fs.utimesSync(worker, new Date(), new Date());
+        await visit.reload();
+        await firstFrame(visit);
+        await visit.waitForSelector('#reload', { timeout: 10000 });
+        assert.match(await visit.textContent('#update'), /new version/);
+        await visit.focus('#reload');
+        await Promise.all([visit.waitForNavigation(), visit.keyboard.press('Enter')]);
+        await firstFrame(visit);
+        assert.equal(await visit.evaluate(() => window.korvelanBuild), 2, 'the new build runs');
+      } finally {
+        await builds.close();
+        old.server.kill();
+      }
+    });
+
+    await t.test('a program that cannot load says which file and why', async () => {
+      const broken = path.join(work, 'broken');
+      oldCopy(path.join(broken, 'no-wasm'), ['korvelan.wasm', 'sw.js']);
+      oldCopy(path.join(broken, 'cut-wasm'), ['sw.js']);
+      const wasm = fs.readFileSync(path.join(pageDir, 'korvelan.wasm'));
+      fs.writeFileSync(path.join(broken, 'cut-wasm', 'korvelan.wasm'), wasm.subarray(0, wasm.length >> 1));
+      oldCopy(path.join(broken, 'no-js'), ['korvelan.js', 'sw.js']);
+      const { server: brokenServer, url: brokenUrl } = await serve(broken);
+      const failing = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      try {
+        for (const [folder, file, why] of [['no-wasm', 'korvelan.wasm', /404/],
+          ['cut-wasm', 'korvelan.wasm', /not a whole WebAssembly program/],
+          ['no-js', 'korvelan.js', /404/]]) {
+          const visit = await failing.newPage();
+          await visit.goto(`${brokenUrl}${folder}/`);
+          await visit.waitForSelector('#failure.shown', { timeout: 10000 });
+          const said = await visit.textContent('#failure');
+          assert.match(said, new RegExp(file.replace('.', '\\.') + ' did not load'), folder);
+          assert.match(said, why, folder);
+          assert.equal(await visit.isVisible('#screen'), false, folder + ': the black picture is gone');
+          await visit.close();
+        }
+      } finally {
+        await failing.close();
+        brokenServer.kill();
+      }
+    });
+
+    await t.test('a short game as a screen reader hears it', async () => {
+      const reader = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const visit = await reader.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA, EGA or VGA/);
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      for (let i = 0; i < 4; ++i) await visit.keyboard.press('Minus');
+      await waitForAnnouncement(visit, /^board 4 by 4$/);
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 4 by 4: White 20, Black 20; White to move\. C3, White\.$/);
+      await visit.keyboard.press('ArrowRight');
+      await waitForAnnouncement(visit, /^D3, empty, a legal move$/);
+      await visit.keyboard.press('Enter');
+      await waitForAnnouncement(visit, /^White plays D3; \d+ squares? turned; White \d+, Black \d+; Black to move\.$/);
+      await waitForAnnouncement(visit, /^The computer plays Black [A-D][1-4]; /);
+      await visit.keyboard.press('a');
+      await waitForAnnouncement(visit, /(wins!|draw!) White \d+, Black \d+\. Hit ESC/);
+      await sleep(300);
+      const game = await announced(visit);
+      // Nothing more while the cursor blinks on the finished game.
+      await sleep(3000);
+      assert.deepEqual(await announced(visit, game.length), []);
+      await visit.keyboard.press('Alt+Shift+B');
+      await waitForAnnouncement(visit, /^The board, 4 by 4, row by row\./, game.length);
+      const rows = (await announced(visit, game.length))[0];
+      // A key that does nothing on the board: the recording's check holds
+      // the machine as its last input found it, the game's end.
+      await visit.keyboard.press('5');
+      await sleep(200);
+      const recording = await savedRecording(visit, path.join(work, 'reader.script'));
+      const state = JSON.parse(/ check (\{.*\})$/m.exec(recording)[1]);
+      const names = { '.': 'empty', W: 'White', B: 'Black', '#': 'blocked' };
+      // The board as said, square by square, against the game's own board.
+      const heard = [];
+      for (const line of rows.split('\n').filter((l) => /^Row/.test(l))) {
+        for (const run of line.replace(/^Row \d+: /, '').replace(/\.$/, '').split(', ')) {
+          const [, from, to, what] = /^([A-D])(?: to ([A-D]))? (\w+)$/.exec(run);
+          for (let c = from.charCodeAt(0); c <= (to || from).charCodeAt(0); ++c) heard.push(what);
+        }
+      }
+      assert.deepEqual(heard, state.board.join('').split('').map((c) => names[c]));
+      // Each move said, on a square that holds a stone now; the last one and
+      // the verdict with the game's totals.
+      const moves = game.filter((line) => / plays /.test(line));
+      assert.ok(moves.length >= 3, game.join('\n'));
+      for (const move of moves) {
+        const [, column, row] = /plays (?:White |Black )?([A-D])([1-4]);/.exec(move);
+        assert.notEqual(state.board[row - 1][column.charCodeAt(0) - 65], '.', move);
+      }
+      const totals = `White ${state.whiteScore}, Black ${state.blackScore}`;
+      assert.ok(moves[moves.length - 1].includes(totals), moves[moves.length - 1] + ' / ' + totals);
+      const verdict = state.whiteScore > state.blackScore ? 'White wins!'
+        : state.whiteScore < state.blackScore ? 'Black wins!' : 'Its a draw!';
+      assert.ok(game.includes(`${verdict} ${totals}. Hit ESC..`), game.join('\n'));
+      for (const line of [...game, rows]) assert.doesNotMatch(line, /[\u2500-\u259f]/, 'no block graphics');
+      assert.match(await visit.textContent('#screenText'), /row by row/, 'the live region says it');
+      await reader.close();
+    });
+
+    await t.test('the keyboard alone: Tab leaves the picture, and no screen has an accessibility fault', async () => {
+      const keys = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const visit = await keys.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA/);
+      const faults = {};
+      faults.notice = await accessibilityFaults(visit);
+      assert.equal(await visit.evaluate(() => document.activeElement.id), 'screen');
+      await visit.keyboard.press('Tab');
+      assert.equal(await visit.evaluate(() => document.activeElement.id), 'sound', 'Tab leaves the picture');
+      await visit.keyboard.press('Shift+Tab');
+      assert.equal(await visit.evaluate(() => document.activeElement.id), 'screen', 'Shift+Tab comes back');
+      // Round the whole page and back to the picture: no trap anywhere.
+      const visited = new Set();
+      for (let i = 0; i < 80 && !(visited.size > 1 && visited.has('screen-again')); ++i) {
+        await visit.keyboard.press('Tab');
+        const id = await visit.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+        visited.add(id === 'screen' ? 'screen-again' : id);
+      }
+      for (const id of ['sound', 'volume', 'fullscreen', 'copy', 'record', 'reader', 'screen-again']) {
+        assert.ok(visited.has(id), `${id} reached by Tab: ${[...visited].join(' ')}`);
+      }
+      // The page's keys work from the picture, and the game never sees them.
+      await visit.focus('#screen');
+      await visit.keyboard.press('Alt+Shift+A');
+      assert.equal(await visit.getAttribute('#reader', 'aria-pressed'), 'false');
+      await visit.keyboard.press('Alt+Shift+A');
+      assert.equal(await visit.getAttribute('#reader', 'aria-pressed'), 'true');
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      faults.menu = await accessibilityFaults(visit);
+      let from = (await announced(visit)).length;
+      await visit.keyboard.press('F10');
+      await waitForAnnouncement(visit, /Hit SPACE to Continue/, from);
+      faults.help = await accessibilityFaults(visit);
+      const onMenu = () => visit.evaluate(() => /Hit SPACE to play/.test(window.korvelan.text));
+      for (let page = 0; page < 5 && !(await onMenu()); ++page) {
+        await visit.keyboard.press('Space');
+        await sleep(1500);
+      }
+      from = (await announced(visit)).length;
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 8 by 8/, from);
+      faults.board = await accessibilityFaults(visit);
+      await visit.keyboard.press('Escape');
+      await sleep(800);
+      await visit.keyboard.press('Escape');
+      for (let page = 0; page < 2; ++page) {
+        await sleep(1500);
+        await visit.keyboard.press('Space');
+      }
+      await visit.waitForFunction(() => /ORDER FORM/.test(window.korvelan.text), null, { timeout: 10000 });
+      faults.orderForm = await accessibilityFaults(visit);
+      assert.deepEqual(faults, { notice: [], menu: [], help: [], board: [], orderForm: [] });
+      await keys.close();
+    });
+
+    await t.test('a phone: the picture as wide as the screen, the sound button, every strip key, the order form typed', async () => {
+      // The browser's own autoplay rule: sound waits for the player.
+      const strict = await chromium.launch({ executablePath: '/usr/bin/chromium',
+        args: CHROMIUM_FLAGS.filter((flag) => !/autoplay/.test(flag)) });
+      try {
+        const phone = await strict.newContext({ viewport: { width: 390, height: 844 },
+          deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+        const visit = await phone.newPage();
+        visit.on('pageerror', (error) => errors.push(error.message));
+        await visit.goto(url);
+        await firstFrame(visit);
+        const layout = await visit.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { id: element.id || element.textContent, w: r.width, h: r.height, top: r.top, bottom: r.bottom };
+          };
+          return {
+            viewport: document.querySelector('meta[name=viewport]').content,
+            canvas: box(document.getElementById('screen')),
+            status: box(document.getElementById('status')),
+            targets: [...document.querySelectorAll('#side button, #side input, #side summary')].map(box),
+          };
+        });
+        assert.doesNotMatch(layout.viewport, /user-scalable=no|maximum-scale/, 'zoom is allowed');
+        assert.equal(layout.canvas.w, 390, 'the picture is as wide as the screen');
+        assert.ok(layout.canvas.h >= 390 * 3 / 4 - 1, 'and as tall as its width allows');
+        assert.ok(layout.status.w > 300 && layout.status.bottom <= 844 && layout.status.top >= layout.canvas.bottom,
+          'the status line is visible below the picture: ' + JSON.stringify(layout.status));
+        for (const target of layout.targets) {
+          assert.ok(target.w >= 44 && target.h >= 44, `a target of 44 px at least: ${JSON.stringify(target)}`);
+        }
+
+        // The sound button starts the sound before any key; volume and mute are kept.
+        assert.equal(await visit.textContent('#sound'), 'Start sound');
+        await visit.tap('#sound');
+        await visit.waitForFunction(() => window.korvelan.soundState === 'on', null, { timeout: 5000 });
+        assert.equal(await visit.textContent('#sound'), 'Sound on');
+        assert.equal(await visit.getAttribute('#sound', 'aria-pressed'), 'true');
+        await visit.evaluate(() => {
+          const slider = document.getElementById('volume');
+          slider.value = '40';
+          slider.dispatchEvent(new Event('input'));
+        });
+        await visit.tap('#sound');
+        assert.equal(await visit.textContent('#sound'), 'Sound off');
+        await visit.reload();
+        await firstFrame(visit);
+        assert.equal(await visit.inputValue('#volume'), '40', 'the volume is remembered');
+
+        // Every key of the strip reaches the program: each tap is one key it takes.
+        let taps = 0;
+        const tap = async (selector, pause = 150) => {
+          await visit.tap(selector);
+          taps++;
+          await sleep(pause);
+        };
+        const strip = (code) => `#keys button[data-code="${code}"]:not([data-shift])`;
+        await tap(strip('KeyE'));
+        assert.equal(await visit.textContent('#sound'), 'Sound off', 'the mute is remembered');
+        await waitForAnnouncement(visit, /Hit SPACE to play/);
+        for (const code of ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'NumpadAdd', 'F7', 'F8', 'F9']) await tap(strip(code));
+        for (const said of [/^pattern 1$/, /^rule 1, capture, at 4$/, /^rule 2, claim, at 4$/,
+          /^rule 3, self-flip, at 5$/, /^edge value 4$/, /^corner value 1$/, /^board 9 by 9$/]) {
+          await waitForAnnouncement(visit, said);
+        }
+        await tap(strip('NumpadSubtract'));
+        await waitForAnnouncement(visit, /^board 8 by 8$/);
+        let from = (await announced(visit)).length;
+        await tap(strip('F10'));
+        await waitForAnnouncement(visit, /Hit SPACE to Continue/, from);
+        const text = () => visit.evaluate(() => window.korvelan.text);
+        for (let page = 0; page < 5 && !/Hit SPACE to play/.test(await text()); ++page) await tap(strip('Space'), 1500);
+        from = (await announced(visit)).length;
+        await tap(strip('Space'));
+        await waitForAnnouncement(visit, /^The board, 8 by 8/, from);
+        for (const code of ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown']) await tap(strip(code), 300);
+        for (const digit of ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0']) await tap(strip('Digit' + digit), 300);
+        await tap(strip('Enter'));
+        for (const code of ['F4', 'F5', 'F9', 'F9']) await tap(strip(code), 300);
+        for (const said of [/^play level 1$/, /^two players$/, /^cursor off$/, /^cursor on$/]) {
+          await waitForAnnouncement(visit, said, from);
+        }
+        await tap(strip('F2'));
+        await waitForAnnouncement(visit, /^The computer plays White/, from);
+        await tap(strip('F3'), 1000);
+        await waitForAnnouncement(visit, /^demonstration$/, from);
+        await tap(strip('Escape'), 1000);
+        await tap(strip('Escape'), 1500);
+        await tap(strip('Space'), 1500);
+        await tap(strip('Space'), 1500);
+        await visit.waitForFunction(() => /ORDER FORM/.test(window.korvelan.text), null, { timeout: 10000 });
+        // The phone's own keyboard types into the text field.
+        await visit.tap('#typing');
+        await visit.keyboard.insertText('Ann');
+        await tap(strip('Backspace'), 600);
+        await visit.waitForFunction(() => /^An\s*$/m.test(window.korvelan.text), null, { timeout: 5000 });
+        await tap('#keys button[data-shift]', 1500);
+        await visit.waitForFunction(() => /More fine programs/.test(window.korvelan.text), null, { timeout: 5000 });
+        const recording = await savedRecording(visit, path.join(work, 'phone.script'));
+        const keys = recording.split('\n').filter((line) => /^@\d+ key /.test(line))
+          .reduce((n, line) => n + line.split(' ').length - 2, 0);
+        assert.equal(keys, taps + 'Ann'.length, recording);
+        await phone.close();
+      } finally {
+        await strict.close();
+      }
+    });
+
+    await t.test('instant clicks: press and release in one event turn, every one counted', async () => {
+      const clicks = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const visit = await clicks.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA/);
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      // D4 and E4 hold stones at the start: a click there only moves the
+      // cursor, which is said each time.
+      const squares = [await pagePoint(visit, 176, 140, 350), await pagePoint(visit, 224, 140, 350)];
+      const from = (await announced(visit)).length;
+      for (let i = 0; i < 200; ++i) {
+        await visit.evaluate(({ x, y }) => {
+          const canvas = document.getElementById('screen');
+          const at = { clientX: x, clientY: y, pointerId: 1, pointerType: 'mouse', isPrimary: true, bubbles: true };
+          canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, button: 0, buttons: 1 }));
+          canvas.dispatchEvent(new PointerEvent('pointerup', { ...at, button: 0, buttons: 0 }));
+        }, squares[i % 2]);
+        await sleep(60);
+      }
+      await sleep(500);
+      const said = await announced(visit, from);
+      const expected = Array.from({ length: 200 }, (_, i) => (i % 2 === 0 ? 'D4, White' : 'E4, Black'));
+      assert.deepEqual(said, expected);
+      await clicks.close();
+    });
+
+    await t.test('a reload mid-game offers the game again and resumes it where it was', async () => {
+      const kept = await browser.newContext({ viewport: { width: 960, height: 760 } });
+      const visit = await kept.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA/);
+      await visit.keyboard.press('e');
+      await waitForAnnouncement(visit, /Hit SPACE to play/);
+      await visit.keyboard.press('Space');
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      for (const key of ['ArrowUp', 'ArrowUp', 'Enter']) await visit.keyboard.press(key);
+      await waitForAnnouncement(visit, /^The computer plays Black/);
+      await visit.keyboard.press('ArrowLeft');
+      await sleep(300);
+      const readBoard = async () => {
+        const from = (await announced(visit)).length;
+        await visit.keyboard.press('Alt+Shift+B');
+        await waitForAnnouncement(visit, /row by row/, from);
+        return (await announced(visit, from)).find((line) => /row by row/.test(line));
+      };
+      const before = await readBoard();
+      await sleep(2500);  // the page keeps the session every two seconds
+      await visit.reload();
+      await visit.waitForSelector('#resume.shown');
+      assert.equal(await visit.evaluate(() => document.activeElement.id), 'resumeYes');
+      await visit.keyboard.press('Enter');
+      await visit.waitForFunction(() => window.korvelan.resumed, null, { timeout: 20000 });
+      await waitForAnnouncement(visit, /^The board, 8 by 8/);
+      assert.equal(await readBoard(), before, 'the same game, the cursor where it was');
+      // The game goes on from there.
+      const from = (await announced(visit)).length;
+      await visit.keyboard.press('ArrowRight');
+      await waitForAnnouncement(visit, /^[A-H][1-8], /, from);
+      await kept.close();
+    });
+
     await t.test('once loaded, the page starts again without the server', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       server.kill();
@@ -360,6 +764,8 @@ test('the page in headless Chromium', async (t) => {
       await new Promise((resolve) => server.on('exit', resolve));
       const offline = await context.newPage();
       await offline.goto(url);
+      // The game played above is kept and offered: this time the player starts afresh.
+      await offline.click('#resumeNo');
       await firstFrame(offline);
       await sleep(1200);
       await check(offline, 'notice-offline', path.join(ega, 'notice'));

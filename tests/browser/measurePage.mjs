@@ -1,17 +1,31 @@
 // Figures of the web page in headless Chromium, for the maintainers' notes
-// (the browser test times nothing): the time from navigation to the first
-// frame, the CPU time of the page's renderer process on the notice, idle on
-// the title menu and during a demonstration, and the frames shown a second meanwhile.
-//   node measurePage.mjs PAGE-DIR
+// (the browser test times nothing), on each of a few screens: the time from
+// navigation to the first frame on a first visit and on a reload, the bytes
+// a first visit downloads from a plain server, the CPU time of all the
+// browser's processes idle on the title menu, and the time from a cursor key
+// to the changed canvas over many presses at random moments.
+//   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN]   (SCREEN: a word of its name)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const pageDir = process.argv[2];
+const presses = Number(process.argv[3] || 200);
+const only = process.argv[4] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
+
+const SCREENS = [
+  { name: 'desktop 1280 x 800', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
+  { name: 'desktop 1920 x 1080 at ratio 2', viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 2 },
+  { name: 'phone 390 x 844 portrait at ratio 3', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+    hasTouch: true, isMobile: true },
+  { name: 'tablet 1024 x 768 at ratio 2', viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2,
+    hasTouch: true, isMobile: true },
+];
 
 function serve() {
   return new Promise((resolve) => {
@@ -26,11 +40,10 @@ function serve() {
   });
 }
 
-// The processes below `pid`, with their command lines.
-function descendants(pid) {
-  const all = fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name));
+// The browser's process and every process below it.
+function processTree(pid) {
   const children = new Map();
-  for (const name of all) {
+  for (const name of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
     try {
       const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
       const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
@@ -40,7 +53,7 @@ function descendants(pid) {
       // gone meanwhile
     }
   }
-  const found = [];
+  const found = [pid];
   const walk = (p) => {
     for (const c of children.get(p) || []) {
       found.push(c);
@@ -52,9 +65,13 @@ function descendants(pid) {
 }
 
 function cpuTicks(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return Number(fields[11]) + Number(fields[12]);
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
 }
 
 async function cpuShare(pids, seconds) {
@@ -64,51 +81,121 @@ async function cpuShare(pids, seconds) {
   return after.reduce((sum, t, i) => sum + t - before[i], 0) / TICKS / seconds;
 }
 
+// Milliseconds from a key's press to the first animation frame whose canvas
+// differs in the area `square` (canvas pixels), which nothing but the key
+// changes: the square the cursor steps onto.
+async function armKeyTimer(page, square) {
+  await page.evaluate((square) => {
+    window.keyTimed = new Promise((resolve) => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const pixel = () => context.getImageData(square.x, square.y, square.w, square.h).data.join(',');
+    window.addEventListener('keydown', () => {
+      const pressed = performance.now();
+      const before = pixel();
+      // Looked at once the frame's own drawing is done.
+      const look = () => {
+        if (pixel() !== before) {
+          resolve(performance.now() - pressed);
+        } else if (performance.now() - pressed > 2000) {
+          resolve(Infinity);
+        } else {
+          requestAnimationFrame(() => setTimeout(look));
+        }
+      };
+      requestAnimationFrame(() => setTimeout(look));
+    }, { once: true, capture: true });
+    });
+  }, square);
+}
+
+// The canvas area of board square (column, row) of the EGA board of 8 x 8
+// (squares of 48 x 43.75 pointer pixels).
+function squareArea(page, column, row) {
+  return page.evaluate(([column, row]) => {
+    const canvas = document.getElementById('screen');
+    const w = canvas.width;
+    const h = canvas.height;
+    const pw = w * 3 >= h * 4 ? Math.floor((h * 4 + 1) / 3) : w;
+    const ph = w * 3 >= h * 4 ? h : Math.floor((w * 3 + 2) / 4);
+    const x = Math.floor((w - pw) / 2 + (column - 1) * 48 * pw / 640);
+    const y = Math.floor((h - ph) / 2 + (row - 1) * 43.75 * ph / 350);
+    return { x, y, w: Math.floor(48 * pw / 640), h: Math.floor(43 * ph / 350) };
+  }, [column, row]);
+}
+
+function middle(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
 const { server, url } = await serve();
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelan-measure-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
-  viewport: { width: 960, height: 760 },
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-});
 try {
-  const browserPid = Number(fs.readdirSync('/proc').find((name) => {
-    try {
-      const line = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8');
-      return line.includes(profile) && !line.includes('--type=');
-    } catch {
-      return false;
-    }
-  }));
-  const page = context.pages()[0] || (await context.newPage());
-  const firstFrames = [];
-  for (let i = 0; i < 5; ++i) {
-    await page.goto(url + '?' + i);
-    await page.waitForFunction(() => window.korvelan && window.korvelan.framesShown > 0);
-    firstFrames.push(await page.evaluate(() => window.korvelan.firstFrameAt));
+  let total = 0;
+  let packed = 0;
+  for (const file of fs.readdirSync(pageDir)) {
+    const bytes = fs.readFileSync(path.join(pageDir, file));
+    total += bytes.length;
+    packed += zlib.gzipSync(bytes, { level: 9 }).length;
   }
-  console.log('navigation to first frame, ms:', firstFrames.map((t) => t.toFixed(1)).join(' '));
-  await sleep(1500);
-  const renderers = descendants(browserPid).filter((pid) =>
-    fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer'));
-  const notice = await cpuShare(renderers, 10);
-  console.log(`renderer CPU on the notice (text mode): ${(notice * 100).toFixed(1)}% of a core`);
-  await page.keyboard.press('e');
-  await sleep(3000);
-  const idle = await cpuShare(renderers, 10);
-  console.log(`renderer CPU idle on the title menu: ${(idle * 100).toFixed(1)}% of a core`);
-  await page.keyboard.press('Space');
-  await sleep(1500);
-  await page.keyboard.press('F3');
-  await sleep(1000);
-  const framesBefore = await page.evaluate(() => window.korvelan.framesShown);
-  const demo = await cpuShare(renderers, 10);
-  const framesAfter = await page.evaluate(() => window.korvelan.framesShown);
-  console.log(`during a demonstration: renderer CPU ${(demo * 100).toFixed(1)}% of a core, ` +
-    `${((framesAfter - framesBefore) / 10).toFixed(1)} frames shown a second`);
+  console.log(`the page's files: ${(total / 1024).toFixed(1)} KB, ${(packed / 1024).toFixed(1)} KB with gzip -9`);
+  for (const screen of SCREENS.filter((s) => s.name.includes(only))) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvelan-measure-'));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: '/usr/bin/chromium',
+      viewport: screen.viewport, deviceScaleFactor: screen.deviceScaleFactor,
+      hasTouch: Boolean(screen.hasTouch), isMobile: Boolean(screen.isMobile),
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    });
+    try {
+      const browserPid = Number(fs.readdirSync('/proc').find((name) => {
+        try {
+          const line = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8');
+          return line.includes(profile) && !line.includes('--type=');
+        } catch {
+          return false;
+        }
+      }));
+      const page = context.pages()[0] || (await context.newPage());
+      const firstFrame = async () => {
+        await page.waitForFunction(() => window.korvelan && window.korvelan.framesShown > 0);
+        return page.evaluate(() => window.korvelan.firstFrameAt);
+      };
+      const bodies = [];
+      const counting = (response) => bodies.push(response.body().then((b) => b.length, () => 0));
+      page.on('response', counting);
+      await page.goto(url);
+      const first = await firstFrame();
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      page.off('response', counting);
+      const downloaded = (await Promise.all(bodies)).reduce((sum, n) => sum + n, 0);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();
+      const again = await firstFrame();
+      await sleep(1500);
+      await page.keyboard.press('e');
+      await sleep(3000);
+      const idle = await cpuShare(processTree(browserPid), 10);
+      await page.keyboard.press('Space');
+      await sleep(1500);
+      const squares = [await squareArea(page, 4, 5), await squareArea(page, 5, 5)];
+      const times = [];
+      for (let i = 0; i < presses; ++i) {
+        await armKeyTimer(page, squares[i % 2]);
+        await page.keyboard.press(i % 2 === 0 ? 'ArrowLeft' : 'ArrowRight');
+        times.push(await page.evaluate(() => window.keyTimed));
+        await sleep(40 + Math.random() * 200);
+      }
+      console.log(`${screen.name}: first frame ${first.toFixed(0)} ms, on a reload ${again.toFixed(0)} ms; ` +
+        `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu ${(idle * 100).toFixed(1)}% ` +
+        `of a core; key to changed canvas median ${middle(times).toFixed(0)} ms, worst ` +
+        `${Math.max(...times).toFixed(0)} ms over ${presses} presses`);
+    } finally {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  }
 } finally {
-  await context.close();
   server.kill();
-  fs.rmSync(profile, { recursive: true, force: true });
 }

@@ -1,19 +1,18 @@
-// soundCheck SAMPLES.raw RATE [--pitch-only]: finds the tones in a capture of
-// the desktop program's sound (mono 32-bit float, as SDL's disk audio driver
-// writes it) and checks the chime and the computer's flash tones in it for
-// pitch and length (with --pitch-only, for a build too slow to keep time, only
-// for pitch and order). Prints every tone found; exit status 0 when both are
-// there and right.
+// soundCheck SAMPLES.raw RATE: finds the tones in a capture of the desktop
+// program's sound (mono 32-bit float, as SDL's disk audio driver writes it)
+// and checks the chime and the computer's flash tones in it for pitch and
+// length. Prints every tone found; exit status 0 when both are there and right.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
+
+#include "pc/host.h"
 
 namespace {
 
-constexpr double CLOCK_HZ = 1193182.0;
-constexpr double FRAME_SECONDS = 1.0 / 70.0;
+constexpr double CLOCK_HZ = static_cast<double>(pc::CLOCK_HZ);
+constexpr double FRAME_SECONDS = 1.0 / static_cast<double>(pc::FRAMES_PER_SECOND);
 constexpr double PITCH_TOLERANCE = 0.001;    // relative
 constexpr double LENGTH_TOLERANCE = 0.0005;  // seconds
 
@@ -116,7 +115,7 @@ bool near(double value, double expected, double tolerance) {
 // long (the first starts wherever the program was in its frame); the chime's
 // follow without a gap, the flash's with about five frames between them.
 bool findSequence(const std::vector<Tone>& tones, const std::vector<int>& pitches, bool gapless,
-                  bool timed, const char* name) {
+                  const char* name) {
   for (size_t k = 0; k + pitches.size() <= tones.size(); ++k) {
     bool pitchesMatch = true;
     for (size_t p = 0; p < pitches.size(); ++p) {
@@ -146,7 +145,6 @@ bool findSequence(const std::vector<Tone>& tones, const std::vector<int>& pitche
         }
       }
     }
-    if (!timed) right = true;
     std::printf("%s: %s at %.3f s\n", name, right ? "right" : "WRONG", tones[k].start);
     return right;
   }
@@ -157,9 +155,8 @@ bool findSequence(const std::vector<Tone>& tones, const std::vector<int>& pitche
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool timed = argc == 3;
-  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "--pitch-only")) {
-    std::fprintf(stderr, "usage: soundCheck SAMPLES.raw RATE [--pitch-only]\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: soundCheck SAMPLES.raw RATE\n");
     return 2;
   }
   FILE* in = std::fopen(argv[1], "rb");
@@ -186,7 +183,7 @@ int main(int argc, char** argv) {
     std::printf("tone at %9.4f s for %7.3f ms, %8.2f Hz\n", t.start, (t.end - t.start) * 1000,
                 t.hz);
   }
-  const bool chime = findSequence(tones, {500, 1000, 750}, true, timed, "chime");
-  const bool flash = findSequence(tones, {350, 400, 450, 500}, false, timed, "flash");
+  const bool chime = findSequence(tones, {500, 1000, 750}, true, "chime");
+  const bool flash = findSequence(tones, {350, 400, 450, 500}, false, "flash");
   return chime && flash ? 0 : 1;
 }

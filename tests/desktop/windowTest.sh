@@ -9,11 +9,13 @@
 # recorded and ended by Ctrl-C, by closing the window and by SIGHUP and
 # SIGTERM, each replayed headless to its check.
 #   windowTest.sh KORVELAN KORVELAN-HEADLESS GRAB-WINDOW CLOSE-WINDOW COMPARE-FRAMES SOUND-CHECK
-#                 WORK-DIR [--pitch-only]
-# A build too slow to keep time (the sanitizers) has its sound checked for
-# pitch only.
+#                 WORK-DIR [--smoke]
+# With --smoke, for a build too slow to keep time (the sanitizers), only this:
+# the window opens, shows the notice page's frame, takes a key and closes
+# cleanly, with the key in its recording.
 set -uo pipefail
-korvelan=$1 headless=$2 grab=$3 close=$4 compare=$5 soundCheck=$6 work=$7 soundCheckMode=${8:-}
+korvelan=$1 headless=$2 grab=$3 close=$4 compare=$5 soundCheck=$6 work=$7 mode=${8:-}
+[ -z "$mode" ] || [ "$mode" = --smoke ] || { echo "windowTest: unknown mode '$mode'"; exit 2; }
 
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
@@ -156,6 +158,27 @@ reference() {
   "$headless" --out "$1" "$script" >/dev/null || fail "the headless program failed ($1)"
 }
 
+# The notice page, the one picture that stands still, is the one compared:
+# each reference frame costs the sanitizers' build a moment to read.
+if [ "$mode" = --smoke ]; then
+  echo "== smoke: the window opens, shows the notice, takes a key and closes"
+  {
+    for t in $(seq 300 50 1300); do echo "$t shot notice/$t.png"; done
+    echo "1400 end"
+  } >smoke.script
+  "$headless" --out smoke smoke.script >/dev/null || fail "the headless program failed (smoke)"
+  start smoke '' --record "$work/smoke.rec"
+  sleep 1.2
+  check notice smoke/notice
+  key e
+  sleep 1.5
+  "$close" "$window" || fail "cannot ask the window to close"
+  ended "closing the window (smoke)"
+  grep -q ' key e$' smoke.rec || fail "the key is not in the recording: $(cat smoke.rec)"
+  echo "windowTest: all right (smoke)"
+  exit 0
+fi
+
 echo "== no display"
 DISPLAY=:$((display + 1000)) "$korvelan" >nodisplay.out 2>nodisplay.err
 status=$?
@@ -187,7 +210,7 @@ xdotool mouseup 1
 sleep 2.5
 "$close" "$window" || fail "cannot ask the window to close"
 ended "closing the window"
-"$soundCheck" ega.raw 48000 ${soundCheckMode:+"$soundCheckMode"} >sound.txt
+"$soundCheck" ega.raw 48000 >sound.txt
 soundStatus=$?
 grep -E '^(chime|flash)' sound.txt
 [ $soundStatus -eq 0 ] || { cat sound.txt; fail "the sound is not right"; }

@@ -12,6 +12,7 @@
 
 #include "flow/programFlow.h"
 #include "hosts/headless/virtualHost.h"
+#include "hosts/shared/realClock.h"
 #include "pc/host.h"
 #include "rules/boardCheck.h"
 
@@ -36,7 +37,7 @@ constexpr Key KEYS[] = {
 };
 constexpr int KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
 
-constexpr int64_t MS = pc::CLOCK_HZ / 1000;
+constexpr int64_t MS = hosts::CLOCKS_PER_MILLISECOND;
 
 // The game hands over the board after every set-up and every move played.
 void checkBoardOrStop() {

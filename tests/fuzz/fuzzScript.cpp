@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const hosts::KeyCode& key : step.keys) {
       for (bool numLock : {false, true}) {
         hosts::KeyCode back;
-        if (hosts::keyForName(hosts::keyWord(key, numLock), numLock, back) != 1 || !(back == key))
+        if (hosts::keyForName(hosts::keyWord(key, numLock), numLock, back) !=
+                hosts::KeyFound::Key ||
+            !(back == key))
           stop("a key does not read back as itself", error);
       }
     }

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "flow/programFlow.h"
 #include "hosts/headless/runner.h"
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/files.h"
+#include "hosts/shared/folders.h"
+#include "hosts/shared/programStart.h"
 #include "hosts/shared/script.h"
 #include "version.h"
 
@@ -46,13 +49,10 @@ int fail(const std::string& message) {
 std::string speakerLogProblem(const std::string& path) {
   if (path == "-") return "";
   const std::string name = "--speaker-log " + hosts::printablePath(path);
+  const std::string kind = hosts::notARegularFile(path);
+  if (kind == "a directory") return name + ": it is a directory";
+  if (!kind.empty()) return name + ": it is " + kind + " (- writes the log to standard output)";
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) return name + ": it is a directory";
-    return name + ": it is " +
-           (S_ISLNK(status.st_mode) ? "a symbolic link" : "not a regular file") +
-           " (- writes the log to standard output)";
-  }
   const std::string parent = std::filesystem::path(path).parent_path().string();
   const char* folder = parent.empty() ? "." : parent.c_str();
   const char* why = nullptr;
@@ -65,7 +65,10 @@ std::string speakerLogProblem(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> arguments = hosts::programArguments(argc, argv);
+  hosts::writeOutputAsIs();
+  const int count = static_cast<int>(arguments.size());
+  if (count < 2) {
     std::fputs(USAGE, stderr);
     return 1;
   }
@@ -78,12 +81,12 @@ int main(int argc, char** argv) {
   std::string outDirectory = ".";
   const char* scriptPath = nullptr;
   std::set<std::string> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
+  for (int i = 1; i < count; ++i) {
+    const std::string& option = arguments[i];
     const bool isOption = option.size() > 1 && option[0] == '-';
     if (isOption && !given.insert(option).second)
       return fail(hosts::printable(option) + " given twice");
-    const bool hasValue = i + 1 < argc;
+    const bool hasValue = i + 1 < count;
     if (option == "--help") {
       std::fputs(USAGE, stdout);
       return 0;
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
       checkBoard = true;
     } else if (option == "--speaker-log" || option == "--out" || option == "--time-of-day") {
       if (!hasValue) return fail(option + " needs a value");
-      const char* value = argv[++i];
+      const char* value = arguments[++i].c_str();
       if (option == "--speaker-log") speakerLog = value;
       if (option == "--out") outDirectory = value;
       if (option == "--time-of-day" && !hosts::parseTimeOfDay(value, timeOfDay))
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
     } else if (scriptPath != nullptr) {
       return fail("one script only, not also " + hosts::printable(option));
     } else {
-      scriptPath = argv[i];
+      scriptPath = arguments[i].c_str();
     }
   }
   if (scriptPath == nullptr) return fail("no script given (korvelan-headless --help)");
@@ -134,16 +137,18 @@ int main(int argc, char** argv) {
     return fail(scriptName + ": line " + std::to_string(error.line) + ": " + error.message);
   // A recording says how its machine was switched on; the options may not say otherwise.
   const hosts::PowerOn& header = script.powerOn;
-  if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) || (header.retrace >= 0 && retraceGiven) ||
-      (header.mouse >= 0 && mouseGiven))
+  if ((header.timeOfDayClocks >= 0 && timeOfDay >= 0) ||
+      (header.retrace != hosts::OnOff::Unset && retraceGiven) ||
+      (header.mouse != hosts::OnOff::Unset && mouseGiven))
     return fail(scriptName +
                 ": its header says how the machine is switched on; leave out the option");
   config.timeOfDayClocks =
       header.timeOfDayClocks >= 0
           ? header.timeOfDayClocks
           : hosts::clocksOfTimeOfDay(timeOfDay >= 0 ? timeOfDay : DEFAULT_TIME_OF_DAY);
-  if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-  if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+  if (header.retrace != hosts::OnOff::Unset)
+    config.retracePresent = header.retrace == hosts::OnOff::On;
+  if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
 
   headless::VirtualHost host;
   headless::SpeakerLog log;

@@ -1,7 +1,5 @@
 #include "hosts/headless/runner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,11 +13,6 @@
 namespace headless {
 
 namespace {
-
-// Large enough for any mode: 80 x 25 cells of up to three UTF-8 bytes, row ends,
-// and the four EGA planes.
-constexpr int TEXT_CAPACITY = 80 * 25 * 3 + 25 + 1;
-constexpr int VIDEO_CAPACITY = 4 * 28000;
 
 bool isDump(StepKind kind) {
   return kind == StepKind::Shot || kind == StepKind::Text || kind == StepKind::Vram;
@@ -49,16 +42,17 @@ bool dump(StepKind kind, RunOutputs& outputs, const std::string& file, std::stri
       return hosts::writeFileInside(outputs.folder, file, shown, png.data(), png.size(), error);
     }
     case StepKind::Text: {
-      static char text[TEXT_CAPACITY];
-      int length = pc::screenText(text, TEXT_CAPACITY - 1);
-      // A text file ends with a line end, so the dump reads and diffs like any other.
+      static char text[pc::SCREEN_TEXT_CAPACITY];
+      int length = pc::screenText(text, pc::SCREEN_TEXT_CAPACITY);
+      // A text file ends with a line end, so the dump reads and diffs like any
+      // other; it takes the place of the terminating zero.
       if (length == 0 || text[length - 1] != '\n') text[length++] = '\n';
       return hosts::writeFileInside(outputs.folder, file, shown, text, static_cast<size_t>(length),
                                     error);
     }
     default: {
-      static uint8_t memory[VIDEO_CAPACITY];
-      const int size = pc::videoMemory(memory, VIDEO_CAPACITY);
+      static uint8_t memory[pc::VIDEO_MEMORY_CAPACITY];
+      const int size = pc::videoMemory(memory, pc::VIDEO_MEMORY_CAPACITY);
       return hosts::writeFileInside(outputs.folder, file, shown, memory, static_cast<size_t>(size),
                                     error);
     }
@@ -79,7 +73,7 @@ void stopAtBoardFault() {
 }  // namespace
 
 RunOutputs::~RunOutputs() {
-  if (folder >= 0) ::close(folder);
+  if (folder >= 0) hosts::closeOutputFolder(folder);
 }
 
 bool prepareOutputs(const Script& script, RunOutputs& outputs, std::string& error) {

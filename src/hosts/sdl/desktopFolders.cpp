@@ -1,37 +1,11 @@
 #include "hosts/sdl/desktopFolders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <sstream>
 
-#include "hosts/shared/files.h"
+#include "hosts/shared/folders.h"
 
 namespace desktop {
-
-namespace {
-
-constexpr size_t MAX_USER_DIRS_BYTES = 64 * 1024;
-
-bool isFolder(const std::string& path) {
-  struct stat status;
-  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-}  // namespace
-
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  // Where a login would have set it from.
-  const passwd* entry = getpwuid(getuid());
-  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
-  return "";
-}
 
 std::string picturesFolderIn(const std::string& userDirs, const std::string& home) {
   constexpr const char* KEY = "XDG_PICTURES_DIR=\"";
@@ -57,27 +31,10 @@ std::string picturesFolderIn(const std::string& userDirs, const std::string& hom
   return found;
 }
 
-std::string picturesFolder() {
-  const std::string home = homeFolder();
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string configFolder =
-      config != nullptr && config[0] == '/' ? config : (home.empty() ? "" : home + "/.config");
-  std::string userDirs;
-  std::string error;
-  if (!configFolder.empty() && hosts::readWholeFile(configFolder + "/user-dirs.dirs",
-                                                    MAX_USER_DIRS_BYTES, userDirs, error)) {
-    const std::string pictures = picturesFolderIn(userDirs, home);
-    if (isFolder(pictures)) return pictures;
-  }
-  if (isFolder(home)) return home;
-  return ".";
-}
-
 std::string newFileStem() {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = hosts::localTime(now);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return std::string("korvelan-") + stamp;
 }

@@ -15,10 +15,8 @@ namespace desktop {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
-
 pc::Frame frame;
-char screenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
 
 // What the window's keys did, where a player started from the desktop sees
 // it (the title) and where one in a terminal does.
@@ -45,16 +43,9 @@ uint8_t modifiersOf(uint16_t mod) {
 
 // The first character of UTF-8 text; 0 for none or a broken sequence.
 char32_t firstCharacter(const char* utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  if (bytes[0] < 0x80) return bytes[0];
-  int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
-  if (length == 0) return 0;
-  char32_t c = bytes[0] & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (bytes[i] & 0x3F);
-  }
-  return c;
+  if (*utf8 == 0) return 0;
+  const char32_t c = hosts::nextCodePoint(utf8);
+  return c == hosts::BROKEN_UTF8 ? 0 : c;
 }
 
 }  // namespace
@@ -269,7 +260,7 @@ void DesktopHost::screenshot() {
 // The PC's print-screen: the page's text on the clipboard and, since a
 // clipboard without a manager empties when the program ends, in a file.
 void DesktopHost::savePageText() {
-  const int length = pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
+  const int length = pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
   const bool onClipboard = SDL_SetClipboardText(screenText) == 0;
   if (!onClipboard) std::fprintf(stderr, "korvelan: no clipboard (%s)\n", SDL_GetError());
   std::string path;

@@ -88,7 +88,9 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
   // known once they are read.
   for (;;) {
     const hosts::PowerOn& on = stream_.powerOn();
-    if (on.timeOfDayClocks >= 0 && on.retrace >= 0 && on.mouse >= 0) break;
+    if (on.timeOfDayClocks >= 0 && on.retrace != hosts::OnOff::Unset &&
+        on.mouse != hosts::OnOff::Unset)
+      break;
     if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
       error = "the host's game did not come: " + error;
       return false;
@@ -104,8 +106,8 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
     if (kind == hosts::ScriptReader::LineKind::Step) earlyLines_.push_back(rest);
   }
   config.timeOfDayClocks = stream_.powerOn().timeOfDayClocks;
-  config.retracePresent = stream_.powerOn().retrace == 1;
-  config.mousePresent = stream_.powerOn().mouse == 1;
+  config.retracePresent = stream_.powerOn().retrace == hosts::OnOff::On;
+  config.mousePresent = stream_.powerOn().mouse == hosts::OnOff::On;
   following_ = true;
   return true;
 }

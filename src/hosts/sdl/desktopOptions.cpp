@@ -1,8 +1,8 @@
 #include "hosts/sdl/desktopOptions.h"
 
-#include <cstdlib>
 #include <set>
 
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
 
 namespace desktop {
@@ -27,25 +27,11 @@ const char* const USAGE =
     "  --help, -h              this text\n"
     "Each option's value may also follow an '=', as in --window=800x600.\n";
 
-namespace {
-
-// A whole decimal number from `low` to `high`, nothing else.
-bool parseNumber(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 6) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  value = std::atoi(text.c_str());
-  return value >= low && value <= high;
-}
-
-}  // namespace
-
 bool parseWindowSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  return parseNumber(text.substr(0, x), MIN_WINDOW_WIDTH, MAX_WINDOW_SIDE, width) &&
-         parseNumber(text.substr(x + 1), MIN_WINDOW_HEIGHT, MAX_WINDOW_SIDE, height);
+  return hosts::parseDecimal(text.substr(0, x), MIN_WINDOW_WIDTH, MAX_WINDOW_SIDE, width) &&
+         hosts::parseDecimal(text.substr(x + 1), MIN_WINDOW_HEIGHT, MAX_WINDOW_SIDE, height);
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -113,7 +99,9 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         (option == "--record" ? options.recordPath : options.replayPath) = value;
       } else if (option == "--window") {
         if (!parseWindowSize(value, options.windowWidth, options.windowHeight)) {
-          error = bad + "WIDTHxHEIGHT from 320x240 to 16384x16384" + quoted;
+          error = bad + "WIDTHxHEIGHT from " + std::to_string(MIN_WINDOW_WIDTH) + "x" +
+                  std::to_string(MIN_WINDOW_HEIGHT) + " to " + std::to_string(MAX_WINDOW_SIDE) +
+                  "x" + std::to_string(MAX_WINDOW_SIDE) + quoted;
           return false;
         }
       } else if (option == "--scale") {
@@ -123,7 +111,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         options.scale = value == "sharp" ? ScaleMode::sharp : ScaleMode::integer;
       } else if (option == "--volume") {
-        if (!parseNumber(value, 0, 100, options.volume)) {
+        if (!hosts::parseDecimal(value, 0, 100, options.volume)) {
           error = bad + "a number from 0 to 100" + quoted;
           return false;
         }

@@ -1,7 +1,5 @@
 #include "hosts/sdl/desktopSettings.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +8,9 @@
 
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
+#include "hosts/shared/folders.h"
 
 namespace desktop {
 
@@ -40,11 +40,7 @@ bool parseLine(const std::string& name, const std::string& value, Settings& sett
     return true;
   }
   if (name == "volume") {
-    if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != value.npos) {
-      return false;
-    }
-    settings.volume = std::atoi(value.c_str());
-    return settings.volume <= 100;
+    return hosts::parseDecimal(value, 0, 100, settings.volume);
   }
   return false;
 }
@@ -78,19 +74,6 @@ void splitLine(std::string& line, std::string& name, std::string& value) {
 bool isGoodLine(const std::string& name, const std::string& value) {
   Settings ignored;
   return parseLine(name, value, ignored);
-}
-
-// Makes `folder` and the folders above it, private to the user as the
-// desktop's configuration folders are.
-bool makeFolders(const std::string& folder, std::string& error) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = hosts::printablePath(part) + ": " + std::strerror(errno);
-      return false;
-    }
-    if (slash == std::string::npos) return true;
-  }
 }
 
 }  // namespace
@@ -151,19 +134,9 @@ void parseSettings(const std::string& text, Settings& settings,
   settings.fileLines = std::move(fileLines);
 }
 
-std::string settingsPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // As the desktop's own programs do, a relative XDG_CONFIG_HOME is ignored.
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/korvelan/settings";
-  const std::string home = homeFolder();
-  if (!home.empty()) return home + "/.config/korvelan/settings";
-  return "";
-}
-
 bool loadSettings(const std::string& path, Settings& settings, std::vector<std::string>& problems,
                   std::string& error) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0 && errno == ENOENT) return true;
+  if (!hosts::pathExists(path)) return true;
   std::string text;
   if (!hosts::readWholeFile(path, MAX_SETTINGS_BYTES, text, error)) return false;
   parseSettings(text, settings, problems);
@@ -171,24 +144,18 @@ bool loadSettings(const std::string& path, Settings& settings, std::vector<std::
 }
 
 bool saveSettings(const std::string& path, const Settings& settings, std::string& error) {
-  const size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), error)) {
+  const size_t slash = path.find_last_of(hosts::FOLDER_SEPARATORS);
+  if (slash != std::string::npos && slash > 0 &&
+      !hosts::makeFolders(path.substr(0, slash), error)) {
     return false;
   }
   const std::string text = formatSettings(settings);
   // A settings file kept elsewhere behind a link, as dotfile managers keep
   // them, is the player's own choice: it is written where the link leads, and
   // the link stays.
-  struct stat status;
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    char* target = realpath(path.c_str(), nullptr);
-    if (target != nullptr) {
-      const std::string resolved = target;
-      std::free(target);
-      return hosts::writeFileAtomically(resolved, text.data(), text.size(), error);
-    }
-  }
-  return hosts::writeFileAtomically(path, text.data(), text.size(), error);
+  const std::string target = hosts::linkTarget(path);
+  return hosts::writeFileAtomically(target.empty() ? path : target, text.data(), text.size(),
+                                    error);
 }
 
 }  // namespace desktop

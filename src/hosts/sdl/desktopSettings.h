@@ -28,10 +28,6 @@ std::string formatSettings(const Settings& settings);
 // wrong with it in `problems`.
 void parseSettings(const std::string& text, Settings& settings, std::vector<std::string>& problems);
 
-// The settings file: $XDG_CONFIG_HOME/korvelan/settings, or under the home
-// folder's .config; empty when there is neither.
-std::string settingsPath();
-
 // A missing file leaves the defaults quietly; an unreadable one leaves them
 // with the reason in `error`. Lines that are not settings are in `problems`.
 bool loadSettings(const std::string& path, Settings& settings, std::vector<std::string>& problems,

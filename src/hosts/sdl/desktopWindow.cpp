@@ -1,12 +1,12 @@
 #include "hosts/sdl/desktopWindow.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <cstring>
 #include <vector>
 
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/displayCheck.h"
 #include "hosts/sdl/windowIcon.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/png.h"
@@ -14,7 +14,6 @@
 
 namespace desktop {
 
-using hosts::Area;
 using hosts::PreScale;
 using hosts::Rect;
 
@@ -76,22 +75,6 @@ Rect drawablePicture() {
   return pictureIn(width, height);
 }
 
-// An X display without direct rendering (a virtual server such as Xvfb) has
-// OpenGL only as an emulation in software: no need to start one to find out.
-bool withoutDirectRendering() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  int opcode = 0;
-  int event = 0;
-  int error = 0;
-  Display* display = info.info.x11.display;
-  return XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
-         XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
-}
-
 // OpenGL emulated in software (Mesa's llvmpipe and softpipe, the old swrast,
 // as on a virtual machine without 3D or a virtual X server) costs many times
 // what scaling one small picture in software does.
@@ -130,7 +113,7 @@ bool openSurface() {
 bool openDrawing() {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool named = chosen != nullptr && *chosen != 0;
-  if (!named && withoutDirectRendering() && openSurface()) return true;
+  if (!named && withoutDirectRendering(window) && openSurface()) return true;
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer != nullptr && !named && softwareOpenGl()) {
     SDL_DestroyRenderer(renderer);
@@ -173,7 +156,7 @@ void renderIntoSurface(bool all) {
     scaledHeight = picture.h;
     all = true;
   }
-  Area area{0, 0, picture.w, picture.h};
+  Rect area{0, 0, picture.w, picture.h};
   if (all) {
     // The letterbox: the bars on either side of the picture.
     const SDL_Rect bars[] = {
@@ -201,11 +184,8 @@ void renderIntoSurface(bool all) {
 }
 
 void uploadFrame(const pc::Frame& frame) {
-  Uint32 colours[16];
-  for (int i = 0; i < 16; ++i) {
-    colours[i] = 0xFF000000u | (Uint32{pc::PALETTE[i].r} << 16) | (Uint32{pc::PALETTE[i].g} << 8) |
-                 pc::PALETTE[i].b;
-  }
+  uint32_t colours[16];
+  hosts::argbPalette(pc::PALETTE, colours);
   void* pixels = nullptr;
   int pitch = 0;
   const SDL_Rect area{0, 0, frame.width, frame.height};
@@ -418,13 +398,7 @@ std::vector<uint8_t> screenshotPng(const pc::Frame& frame) {
   // The window's own scale is prepared again when it next draws.
   scaledWidth = 0;
   scaledHeight = 0;
-  std::vector<uint8_t> rgb(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-  }
-  return hosts::encodePng(width, height, rgb.data());
+  return hosts::encodePng(width, height, hosts::rgbOfArgb(pixels).data());
 }
 
 void closeWindow() {

@@ -1,25 +1,29 @@
 // korvelan: the game in a window on the desktop, with sound, keyboard and mouse.
+// The program starts at main on every system, not at SDL's replacement of it.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "flow/programFlow.h"
-#include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopHost.h"
 #include "hosts/sdl/desktopOnline.h"
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/desktopPlaces.h"
 #include "hosts/sdl/desktopSettings.h"
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/speakerOutput.h"
 #include "hosts/sdl/stopSignals.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/programStart.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/sessionRecorder.h"
@@ -50,7 +54,7 @@ bool readReplay(const std::string& path, hosts::Script& script, std::string& err
 // on ones that show nothing, and a game nobody can see is not a fallback.
 bool showsPicture(const char* driver) {
   return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
-         std::strcmp(driver, "KMSDRM") == 0;
+         std::strcmp(driver, "KMSDRM") == 0 || std::strcmp(driver, "windows") == 0;
 }
 
 // The drivers are tried in SDL's order, each only where its display is named,
@@ -123,34 +127,30 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
 constexpr int64_t ONLINE_CHECK_INTERVAL = 3000 * hosts::CLOCKS_PER_MILLISECOND;
 
 // A hosted session not asked to be kept is still recorded, for the stream,
-// in a folder of its own that only this user may read.
-bool makeOnlineFolder(std::string& folder, std::string& error) {
-  const char* temporary = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") +
-      "/korvelan-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = std::string("no folder for the online session (") + std::strerror(errno) + ")";
-    return false;
-  }
-  folder = pattern;
-  return true;
+// under a name of its own in the temporary folder; the recorder creates its
+// file anew and follows no link, so a name taken there already is refused.
+std::string onlineRecordingPath() {
+  std::error_code fault;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(fault);
+  std::random_device random;
+  const std::string name = "korvelan-online-" + std::to_string(random()) + std::to_string(random());
+  return ((fault ? std::filesystem::path(".") : folder) / name).string();
 }
-
-// The folder goes when the program does, once the recording in it is gone.
-struct FolderRemover {
-  std::string folder;
-  ~FolderRemover() {
-    if (!folder.empty()) ::rmdir(folder.c_str());
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  hosts::useStartingConsole();
+  SDL_SetMainReady();
+  std::vector<std::string> arguments = hosts::programArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
+  words.push_back(nullptr);
   desktop::Options options;
   std::string optionError;
-  if (!desktop::parseOptions(argc, argv, options, optionError)) return fail(optionError);
+  if (!desktop::parseOptions(static_cast<int>(arguments.size()), words.data(), options,
+                             optionError))
+    return fail(optionError);
   if (options.help) {
     std::fputs(desktop::USAGE, stdout);
     return 0;
@@ -172,8 +172,9 @@ int main(int argc, char** argv) {
     if (!readReplay(replayPath, replay, error)) return fail(error);
     const hosts::PowerOn& header = replay.powerOn;
     if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
-    if (header.retrace >= 0) config.retracePresent = header.retrace == 1;
-    if (header.mouse >= 0) config.mousePresent = header.mouse == 1;
+    if (header.retrace != hosts::OnOff::Unset)
+      config.retracePresent = header.retrace == hosts::OnOff::On;
+    if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
   // The room is opened or joined before any window: a server that is not
   // there or will not have the room is said on the command line.
@@ -196,13 +197,12 @@ int main(int argc, char** argv) {
                   error.message);
     host.replayName = hosts::printablePath(replayPath);
   }
-  FolderRemover remover;
-  std::string& onlineFolder = remover.folder;
+  std::string onlinePath;  // the stream's recording when none was asked for
   hosts::SessionRecorder recorder;
   if (options.invite) {
     std::string error;
     if (!online.host(options.inviteServer, error)) return fail(error);
-    if (recordPath.empty() && !makeOnlineFolder(onlineFolder, error)) return fail(error);
+    if (recordPath.empty()) onlinePath = onlineRecordingPath();
     std::printf("korvelan: the player link, for your opponent: %s\n", online.playerLink().c_str());
     std::printf("korvelan: the watch link, for anyone: %s\n", online.watchLink().c_str());
     std::fflush(stdout);
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     host.online = &online;
   }
   // A recording that cannot be written is refused before any window opens.
-  const std::string recordingPath = onlineFolder.empty() ? recordPath : onlineFolder + "/session";
+  const std::string recordingPath = onlinePath.empty() ? recordPath : onlinePath;
   if (!recordingPath.empty()) {
     std::string error;
     if (!recorder.open(recordingPath, config, error)) return fail(error);
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
     recorder.streamLine = nullptr;
     online.endStream(pc::now());
   }
-  if (recorder.active() && !onlineFolder.empty()) {
+  if (recorder.active() && !onlinePath.empty()) {
     // The stream's end goes out; the recording was only for the stream.
     std::string error;
     recorder.finish(pc::now(), error);

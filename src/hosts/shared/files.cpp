@@ -384,6 +384,10 @@ int openOutputFolder(const std::string& path, bool make, std::string& error) {
   return fd;
 }
 
+void closeOutputFolder(int folder) {
+  ::close(folder);
+}
+
 std::string insideWriteProblem(int folder, std::string_view name) {
   const std::vector<std::string> parts = partsOf(name);
   if (!isNameInside(name)) return "it is not a file name inside the output folder";
@@ -405,29 +409,6 @@ bool writeFileInside(int folder, std::string_view name, const std::string& shown
     return false;
   }
   return writeReplacing(parent.get(), parts.back(), shownPath, data, size, error);
-}
-
-std::string printable(std::string_view text, size_t limit) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (out.size() >= limit) {
-      out += "...";
-      break;
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
-std::string printablePath(std::string_view path) {
-  return printable(path, 400);
 }
 
 namespace {

@@ -42,6 +42,7 @@ bool isNameInside(std::string_view name);
 // so that names inside it are taken from the folder itself, wherever its path
 // leads later; -1 with the reason in `error`.
 int openOutputFolder(const std::string& path, bool make, std::string& error);
+void closeOutputFolder(int folder);
 
 // Why writing `name` (isNameInside) into the folder `folder` would be refused
 // as things stand: a symbolic link or a file where a folder on its way should

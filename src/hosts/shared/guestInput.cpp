@@ -21,7 +21,7 @@ bool number(std::string_view& text, int& value) {
 bool GuestInput::enter(PacedHost& host, std::string_view request, const SeatView& view) {
   if (request.substr(0, 4) == "key ") {
     KeyCode key;
-    if (keyForName(request.substr(4), true, key) != 1) return false;
+    if (keyForName(request.substr(4), true, key) != KeyFound::Key) return false;
     if (!seatMayEnter(Seat::Black, kindOfKey(key), view)) return false;
     host.enterKey(key.character, key.scanCode);
     return true;

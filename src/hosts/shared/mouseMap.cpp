@@ -17,10 +17,8 @@ int16_t axisToPointer(int position, int start, int length, int range) {
 
 }  // namespace
 
-PointerSpace pointerSpace(int mode) {
-  PointerSpace space;
-  if (mode == 0x10) space.height = 350;
-  return space;
+PointerSpace pointerSpace(pc::VideoMode mode) {
+  return PointerSpace{pc::POINTER_RANGE_WIDTH, pc::pointerRangeHeight(mode)};
 }
 
 void windowToPointer(int x, int y, const Rect& picture, PointerSpace space, int16_t& pointerX,

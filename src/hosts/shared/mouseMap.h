@@ -5,16 +5,17 @@
 #include <cstdint>
 
 #include "hosts/shared/pictureLayout.h"
+#include "pc/host.h"
 
 namespace hosts {
 
 struct PointerSpace {
-  int width = 640;
-  int height = 200;
+  int width = pc::POINTER_RANGE_WIDTH;
+  int height = pc::pointerRangeHeight(pc::TEXT_MODE);
 };
 
-// The driver's coordinate range in video mode `mode` (3, 6 or 10h).
-PointerSpace pointerSpace(int mode);
+// The driver's coordinate range in video mode `mode`.
+PointerSpace pointerSpace(pc::VideoMode mode);
 
 // Window pixel (x, y) over a picture at `picture` (same units): the pointer
 // position whose pixel contains that window pixel's centre, clamped to the

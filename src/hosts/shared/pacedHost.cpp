@@ -21,6 +21,14 @@ constexpr int64_t AHEAD_ALLOWED = 2 * CLOCKS_PER_MILLISECOND;
 // moves instead. Less than this is caught up at the next waits, which the
 // sound's delay leaves room for.
 constexpr int64_t MAX_BEHIND = 10 * CLOCKS_PER_MILLISECOND;
+// A button change waits this long at most for the program to read the one
+// before: a screen that never reads the mouse does not keep an old click for
+// the next one that does.
+constexpr int64_t MOUSE_HOLD = 100 * CLOCKS_PER_MILLISECOND;
+// Button changes held at most; beyond them the last one is replaced.
+constexpr size_t MOUSE_CHANGES_HELD = 16;
+// A hurried replay lets the world in this often, in real time.
+constexpr int64_t BREATH_INTERVAL = 30 * CLOCKS_PER_MILLISECOND;
 
 }  // namespace
 
@@ -52,12 +60,53 @@ void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
 
 void PacedHost::enterMouse(int16_t x, int16_t y, uint16_t buttons) {
   if (replaying()) return;
+  const MouseState state{x, y, buttons};
+  if (!heldMouse_.empty()) {
+    // A move keeps its place behind the change it follows.
+    if (heldMouse_.back().buttons == buttons || heldMouse_.size() >= MOUSE_CHANGES_HELD) {
+      heldMouse_.back() = state;
+    } else {
+      heldMouse_.push_back(state);
+    }
+    return;
+  }
+  if (mouseEntered_ && buttons != mouseButtons_ && !buttonsSeen()) {
+    heldMouse_.push_back(state);
+    return;
+  }
+  setMouse(state);
+}
+
+// The driver's state follows the PC's: what enters here is what the program
+// reads from now on, and what a recording writes at this time.
+void PacedHost::setMouse(const MouseState& state) {
   // The mouse as it already is brings nothing into the machine.
-  if (mouseEntered_ && x == mouseX_ && y == mouseY_ && buttons == mouseButtons_) return;
-  keepMouse(x, y, buttons);
+  if (mouseEntered_ && state.x == mouseX_ && state.y == mouseY_ && state.buttons == mouseButtons_)
+    return;
+  const bool buttonsChanged = !mouseEntered_ || state.buttons != mouseButtons_;
+  keepMouse(state.x, state.y, state.buttons);
   arrive();
-  pc::setMouse(x, y, buttons);
-  if (recorder != nullptr) recorder->mouse(pc::now(), x, y, buttons);
+  pc::setMouse(state.x, state.y, state.buttons);
+  if (recorder != nullptr) recorder->mouse(pc::now(), state.x, state.y, state.buttons);
+  if (buttonsChanged) {
+    readsAtButtons_ = pc::mouseReads();
+    buttonsChangedAt_ = pc::now();
+  }
+}
+
+bool PacedHost::buttonsSeen() const {
+  return pc::mouseReads() != readsAtButtons_ || pc::now() - buttonsChangedAt_ > MOUSE_HOLD;
+}
+
+bool PacedHost::letHeldMouseIn() {
+  bool entered = false;
+  while (!heldMouse_.empty() && buttonsSeen()) {
+    const MouseState state = heldMouse_.front();
+    heldMouse_.erase(heldMouse_.begin());
+    setMouse(state);
+    entered = true;
+  }
+  return entered;
 }
 
 void PacedHost::keepMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -177,9 +226,29 @@ void PacedHost::waitFor(int64_t clock) {
   nextPump_ = realClock() + PUMP_INTERVAL;
 }
 
+bool PacedHost::hurried() {
+  if (!hurry) return false;
+  if (replaying()) {
+    const int64_t real = realClock();
+    if (real >= nextPump_) {
+      breathe();
+      nextPump_ = realClock() + BREATH_INTERVAL;
+    }
+    return true;
+  }
+  hurry = false;
+  startRealClock(pc::now());
+  nextPump_ = pc::now();
+  presentedFrame_ = -1;
+  caughtUp();
+  return false;
+}
+
 void PacedHost::request(int64_t clocks) {
   pc::setNow(pc::now() + clocks);
   agenda_.runDue(pc::now());
+  if (hurried()) return;
+  letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
   if (pc::now() - real > AHEAD_ALLOWED) {
@@ -191,8 +260,15 @@ void PacedHost::request(int64_t clocks) {
 }
 
 void PacedHost::idle(int64_t clock) {
+  if (hurried()) {
+    const int64_t target = std::min(clock, agenda_.next());
+    if (target > pc::now()) pc::setNow(target);
+    agenda_.runDue(pc::now());
+    return;
+  }
   // The program has done what this moment asked of it.
   presentIfDue(true);
+  if (letHeldMouseIn()) return;
   for (;;) {
     const int64_t target = std::min(clock, agenda_.next());
     const int64_t real = realClock();

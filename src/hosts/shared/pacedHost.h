@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "hosts/shared/agenda.h"
 #include "hosts/shared/pictureLayout.h"
@@ -36,7 +38,9 @@ class PacedHost : public pc::Host {
   void start();
 
   // The world's input, entering the machine now. While a replay still has
-  // input to give, the world's keys and mouse are left out.
+  // input to give, the world's keys and mouse are left out. A change of the
+  // mouse's buttons waits until the program has read the one before, so that
+  // a click quicker than the program's polling still counts.
   void enterKey(uint8_t character, uint8_t scanCode);
   void enterMouse(int16_t x, int16_t y, uint16_t buttons);
   void noteNumLock(bool on);
@@ -57,6 +61,10 @@ class PacedHost : public pc::Host {
   // The recording's name, in its printable form, for the checks' messages to
   // begin with; empty leaves it out.
   std::string replayName;
+  // The replay runs as fast as the machine can, with no picture and no sound,
+  // until its last input; then the real clock takes up from there.
+  bool hurry = false;
+  bool hurrying() const { return hurry && replaying(); }
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -93,6 +101,10 @@ class PacedHost : public pc::Host {
   // Over the picture the machine draws its own pointer and the host's is
   // hidden; beside it the host's shows.
   virtual void hideHostPointer(bool hidden) = 0;
+  // While hurrying: a moment for the world (the host stays responsive).
+  virtual void breathe() {}
+  // A hurried replay has caught up: the machine runs at real speed again.
+  virtual void caughtUp() {}
   // True while a wait takes what arrived: the program has done all it was
   // asked and polls for more.
   bool waiting() const { return arrival_ >= 0; }
@@ -115,6 +127,17 @@ class PacedHost : public pc::Host {
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
+  // Runs a hurried replay on; false once it has caught up.
+  bool hurried();
+  struct MouseState {
+    int16_t x;
+    int16_t y;
+    uint16_t buttons;
+  };
+  void setMouse(const MouseState& state);
+  bool buttonsSeen() const;
+  // Lets in the held mouse changes the program is ready for; true when one went in.
+  bool letHeldMouseIn();
 
   Agenda agenda_;
   Session session_{agenda_};
@@ -127,7 +150,7 @@ class PacedHost : public pc::Host {
   int pointerX_ = 0;  // the world's pointer as last given, on the host's surface
   int pointerY_ = 0;
   uint16_t pointerButtons_ = 0;
-  int pointerMode_ = -1;  // the video mode whose pointer range it entered in
+  pc::VideoMode pointerMode_ = pc::TEXT_MODE;  // the mode whose pointer range it entered in
   bool hostPointerHidden_ = false;
   int64_t arrival_ = -1;  // while a wait takes what arrived: the machine time it arrived at
   bool entered_ = false;  // input entered since the wait took what arrived
@@ -135,6 +158,9 @@ class PacedHost : public pc::Host {
   int16_t mouseX_ = 0;  // the mouse as it last entered the machine
   int16_t mouseY_ = 0;
   uint16_t mouseButtons_ = 0;
+  std::vector<MouseState> heldMouse_;  // waiting for the program to read the change before
+  uint32_t readsAtButtons_ = 0;        // the driver's reads when the buttons last changed
+  int64_t buttonsChangedAt_ = std::numeric_limits<int64_t>::min() / 2;
 };
 
 }  // namespace hosts

@@ -126,6 +126,16 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame) {
                      palette, sizeof palette);
 }
 
+std::vector<uint8_t> rgbOfArgb(const std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> rgb(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  return rgb;
+}
+
 std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgb) {
   return encodeImage(width, height, 2, rgb, static_cast<size_t>(width) * 3, nullptr, 0);
 }

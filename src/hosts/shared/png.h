@@ -23,6 +23,9 @@ std::vector<uint8_t> encodePng(const pc::Frame& frame);
 // at 1, 2 and 4 bits) into RGB. On failure returns false with `error` set.
 bool decodePng(const std::vector<uint8_t>& file, RgbImage& image, std::string& error);
 
+// 0xAARRGGBB pixels as the three bytes a pixel that RGB images hold.
+std::vector<uint8_t> rgbOfArgb(const std::vector<uint32_t>& pixels);
+
 // `rgb` holds three bytes a pixel, rows from the top.
 std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgb);
 

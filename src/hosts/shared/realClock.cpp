@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "hosts/shared/folders.h"
 #include "hosts/shared/script.h"
 #include "pc/host.h"
 
@@ -46,8 +47,7 @@ void setRealClockSource(int64_t (*nanoseconds)()) {
 
 int64_t localTimeOfDayClocks() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = localTime(now);
   return clocksOfTimeOfDay(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "pc/host.h"
+
 namespace hosts {
 
-constexpr int64_t CLOCKS_PER_MILLISECOND = 1193;  // 1,193,182 / 1000, rounded down
+constexpr int64_t CLOCKS_PER_MILLISECOND = pc::CLOCK_HZ / 1000;  // rounded down
 
 // From now on realClock() counts from `clockNow`.
 void startRealClock(int64_t clockNow);

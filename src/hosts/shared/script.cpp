@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/files.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "pc/host.h"
@@ -20,13 +21,27 @@ struct NamedKey {
   uint8_t modifiers;
 };
 constexpr NamedKey NAMED_KEYS[] = {
-    {"enter", KEY_ENTER, 0},         {"esc", KEY_ESCAPE, 0},       {"space", KEY_SPACE, 0},
-    {"backspace", KEY_BACKSPACE, 0}, {"tab", KEY_TAB, 0},          {"up", KEY_UP, 0},
-    {"down", KEY_DOWN, 0},           {"left", KEY_LEFT, 0},        {"right", KEY_RIGHT, 0},
-    {"home", KEY_HOME, 0},           {"end", KEY_END, 0},          {"pgup", KEY_PAGE_UP, 0},
-    {"pgdn", KEY_PAGE_DOWN, 0},      {"ins", KEY_INSERT, 0},       {"del", KEY_DELETE, 0},
-    {"kp+", KEY_KP_PLUS, 0},         {"kp-", KEY_KP_MINUS, 0},     {"kp*", KEY_KP_MULTIPLY, 0},
-    {"kp/", KEY_KP_DIVIDE, 0},       {"kpenter", KEY_KP_ENTER, 0}, {"prtsc", KEY_PRINT_SCREEN, 0},
+    {"enter", USAGE_ENTER, 0},
+    {"esc", USAGE_ESCAPE, 0},
+    {"space", USAGE_SPACE, 0},
+    {"backspace", USAGE_BACKSPACE, 0},
+    {"tab", USAGE_TAB, 0},
+    {"up", USAGE_UP, 0},
+    {"down", USAGE_DOWN, 0},
+    {"left", USAGE_LEFT, 0},
+    {"right", USAGE_RIGHT, 0},
+    {"home", USAGE_HOME, 0},
+    {"end", USAGE_END, 0},
+    {"pgup", USAGE_PAGE_UP, 0},
+    {"pgdn", USAGE_PAGE_DOWN, 0},
+    {"ins", USAGE_INSERT, 0},
+    {"del", USAGE_DELETE, 0},
+    {"kp+", USAGE_KP_PLUS, 0},
+    {"kp-", USAGE_KP_MINUS, 0},
+    {"kp*", USAGE_KP_MULTIPLY, 0},
+    {"kp/", USAGE_KP_DIVIDE, 0},
+    {"kpenter", USAGE_KP_ENTER, 0},
+    {"prtsc", USAGE_PRINT_SCREEN, 0},
 };
 
 constexpr int64_t MAX_MICROSECONDS = 1000000000LL * 1000;  // a million virtual seconds
@@ -78,39 +93,17 @@ std::string_view nextWord(std::string_view& text) {
 
 // Milliseconds with up to three decimals, into microseconds; false if malformed or too large.
 bool parseMilliseconds(std::string_view text, int64_t& microseconds) {
-  if (text.empty()) return false;
+  const size_t point = std::min(text.find('.'), text.size());
   int64_t whole = 0;
-  size_t i = 0;
-  for (; i < text.size() && text[i] != '.'; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    whole = whole * 10 + (text[i] - '0');
-    if (whole * 1000 > MAX_MICROSECONDS) return false;
-  }
-  if (i == 0) return false;
+  if (!parseDecimal(text.substr(0, point), 0, MAX_MICROSECONDS / 1000, whole)) return false;
   int64_t fraction = 0;
-  if (i < text.size()) {
-    std::string_view digits = text.substr(i + 1);
-    if (digits.empty() || digits.size() > 3) return false;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return false;
-      fraction = fraction * 10 + (c - '0');
-    }
+  if (point < text.size()) {
+    const std::string_view digits = text.substr(point + 1);
+    if (digits.size() > 3 || !parseDecimal(digits, 0, 999, fraction)) return false;
     for (size_t k = digits.size(); k < 3; ++k) fraction *= 10;
   }
   microseconds = whole * 1000 + fraction;
   return microseconds <= MAX_MICROSECONDS;
-}
-
-bool parseInteger(std::string_view text, int lowest, int highest, int& value) {
-  if (text.empty() || text.size() > 6) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lowest || v > highest) return false;
-  value = v;
-  return true;
 }
 
 // A word of the script as an error quotes it: cut short and with its control
@@ -126,19 +119,19 @@ std::string microsecondsText(int64_t microseconds) {
   return text;
 }
 
-// The key the keyboard gives for a position and modifiers: 1 with `key`
-// filled, 0 when it gives nothing. Typed characters are the US layout's.
-int keyOfPosition(uint16_t usage, uint8_t modifiers, KeyCode& key) {
+// The key the keyboard gives for a position and modifiers, with `key` filled
+// when it gives one. Typed characters are the US layout's.
+KeyFound keyOfPosition(uint16_t usage, uint8_t modifiers, KeyCode& key) {
   const KeyOutcome outcome =
       mapKey(usage, static_cast<unsigned char>(usCharacter(usage, false)), modifiers, false);
   if (outcome.toMachine) {
     key = {outcome.character, outcome.scanCode};
-    return 1;
+    return KeyFound::Key;
   }
   const char typed = usCharacter(usage, (modifiers & MOD_SHIFT) != 0);
-  if (!outcome.takesText || typed == 0) return 0;
+  if (!outcome.takesText || typed == 0) return KeyFound::Nothing;
   key = {static_cast<uint8_t>(typed), outcome.scanCode};
-  return 1;
+  return KeyFound::Key;
 }
 
 int hexDigit(char c) {
@@ -173,15 +166,15 @@ bool positionOfName(std::string_view lower, uint16_t& usage, uint8_t& modifiers)
   if (startsWith(lower, "kp") && lower.size() == 3) {
     const char c = lower[2];
     if ((c < '0' || c > '9') && c != '.') return false;
-    usage = c == '.'   ? uint16_t{KEY_KP_PERIOD}
-            : c == '0' ? uint16_t{KEY_KP_0}
-                       : static_cast<uint16_t>(KEY_KP_1 + (c - '1'));
+    usage = c == '.'   ? uint16_t{USAGE_KP_PERIOD}
+            : c == '0' ? uint16_t{USAGE_KP_0}
+                       : static_cast<uint16_t>(USAGE_KP_1 + (c - '1'));
     modifiers = 0;
     return true;
   }
   const int f = functionKeyNumber(lower);
   if (f >= 0) {
-    usage = static_cast<uint16_t>(KEY_F1 + f);
+    usage = static_cast<uint16_t>(USAGE_F1 + f);
     modifiers = 0;
     return true;
   }
@@ -202,17 +195,17 @@ constexpr Modifier MODIFIERS[] = {{"shift-", MOD_SHIFT}, {"ctrl-", MOD_CTRL}, {"
 
 }  // namespace
 
-int keyForName(std::string_view name, bool numLock, KeyCode& key) {
+KeyFound keyForName(std::string_view name, bool numLock, KeyCode& key) {
   const uint8_t numLockBit = numLock ? MOD_NUM_LOCK : 0;
   if (name.size() == 1) {
     bool shifted = false;
     const uint16_t usage = usageOfUsCharacter(name[0], shifted);
-    if (usage == 0 || name[0] == ' ') return -1;
+    if (usage == 0 || name[0] == ' ') return KeyFound::Unknown;
     key = {static_cast<uint8_t>(name[0]), pcScanCode(usage)};
-    return 1;
+    return KeyFound::Key;
   }
   const std::string lower = lowerCase(name);
-  if (rawKey(lower, key)) return 1;
+  if (rawKey(lower, key)) return KeyFound::Key;
   // Any of the modifiers before a key's name, each once: "ctrl-kp7", "alt-esc".
   std::string_view rest = lower;
   uint8_t held = 0;
@@ -229,14 +222,14 @@ int keyForName(std::string_view name, bool numLock, KeyCode& key) {
   }
   uint16_t usage = 0;
   uint8_t modifiers = 0;
-  if (!positionOfName(rest, usage, modifiers)) return -1;
+  if (!positionOfName(rest, usage, modifiers)) return KeyFound::Unknown;
   return keyOfPosition(usage, held | modifiers | numLockBit, key);
 }
 
 std::string keyWord(const KeyCode& key, bool numLock) {
   auto gives = [&](std::string_view name) {
     KeyCode found;
-    return keyForName(name, numLock, found) == 1 && found == key;
+    return keyForName(name, numLock, found) == KeyFound::Key && found == key;
   };
   if (key.character > ' ' && key.character < 0x7F) {
     const std::string single(1, static_cast<char>(key.character));
@@ -282,11 +275,7 @@ bool parseTimeOfDay(std::string_view text, int& seconds) {
   if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
   int parts[3] = {0, 0, 0};
   for (int part = 0; part < 3; ++part) {
-    for (int i = 0; i < 2; ++i) {
-      const char c = text[part * 3 + i];
-      if (c < '0' || c > '9') return false;
-      parts[part] = parts[part] * 10 + (c - '0');
-    }
+    if (!parseDecimal(text.substr(part * 3, 2), 0, 99, parts[part])) return false;
   }
   if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return false;
   seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
@@ -305,21 +294,15 @@ namespace {
 
 // "@clock": clock periods since power-on; false if malformed or too large.
 bool parseClock(std::string_view text, int64_t& clock) {
-  if (text.empty() || text.size() > 16) return false;
-  clock = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    clock = clock * 10 + (c - '0');
-  }
-  return clock <= clockOfMicroseconds(MAX_MICROSECONDS);
+  return parseDecimal(text, 0, clockOfMicroseconds(MAX_MICROSECONDS), clock);
 }
 
 // A header line: how the machine was switched on. False with `message` set
 // when the line is not one.
 bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& powerOn,
                  std::string& message) {
-  auto onOff = [&](int& value) {
-    if (value >= 0) {
+  auto onOff = [&](OnOff& value) {
+    if (value != OnOff::Unset) {
       message = std::string(word) + " given twice";
       return false;
     }
@@ -327,7 +310,7 @@ bool parseHeader(std::string_view word, std::string_view arguments, PowerOn& pow
       message = std::string(word) + ": " + quoted(arguments) + " is not on or off";
       return false;
     }
-    value = arguments == "on" ? 1 : 0;
+    value = arguments == "on" ? OnOff::On : OnOff::Off;
     return true;
   };
   if (word == "retrace") return onOff(powerOn.retrace);
@@ -360,7 +343,7 @@ bool ScriptReader::read(std::string_view line, LineKind& kind, Step& step, std::
   kind = LineKind::Skipped;
   if (line.empty() || line[0] == '#') return true;
   if (ended_) {
-    message = "nothing may follow 'end'";
+    message = "'end' must be the last line";
     return false;
   }
   const std::string_view timeWord = nextWord(line);
@@ -432,9 +415,9 @@ bool ScriptReader::readTimed(std::string_view timeWord, std::string_view line, L
       const std::string_view name = nextWord(names);
       names = skipSpaces(names);
       KeyCode key;
-      const int found = keyForName(name, numLock_, key);
-      if (found < 0) return fail("unknown key name " + quoted(name));
-      if (found > 0) step.keys.push_back(key);
+      const KeyFound found = keyForName(name, numLock_, key);
+      if (found == KeyFound::Unknown) return fail("unknown key name " + quoted(name));
+      if (found == KeyFound::Key) step.keys.push_back(key);
     }
   } else if (action == "numlock") {
     if (arguments == "on") {
@@ -451,9 +434,9 @@ bool ScriptReader::readTimed(std::string_view timeWord, std::string_view line, L
     if (typed.empty()) return fail("type: missing text");
     for (char c : typed) {
       KeyCode key;
-      const int found = c == ' ' ? keyForName("Space", numLock_, key)
-                                 : keyForName(std::string_view(&c, 1), numLock_, key);
-      if (found <= 0) {
+      const KeyFound found = c == ' ' ? keyForName("Space", numLock_, key)
+                                      : keyForName(std::string_view(&c, 1), numLock_, key);
+      if (found != KeyFound::Key) {
         char code[8];
         std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
         return fail(std::string("type: character ") + code + " is not on the keyboard");
@@ -471,7 +454,7 @@ bool ScriptReader::readTimed(std::string_view timeWord, std::string_view line, L
       const std::string_view word = nextWord(rest);
       rest = skipSpaces(rest);
       if (count == 3) return fail("mouse: too many arguments at " + quoted(word));
-      if (!parseInteger(word, 0, highest[count], values[count]))
+      if (!parseDecimal(word, 0, highest[count], values[count]))
         return fail(std::string("mouse: bad number ") + quoted(word) + " for " + what[count] +
                     " (0 to " + std::to_string(highest[count]) + ")");
       ++count;

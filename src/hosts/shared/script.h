@@ -18,11 +18,14 @@ struct KeyCode {
   bool operator==(const KeyCode&) const = default;
 };
 
+// What a key name gives: a key, nothing (a known key that gives none, such as
+// keypad 5 with NumLock off), or no key of that name at all.
+enum class KeyFound { Unknown = -1, Nothing = 0, Key = 1 };
+
 // The key a PC keyboard (US layout) gives for the key name `name` with NumLock
 // as given; "CCh:SSh" names a character and scan code in hex as they stand.
-// Returns 1 with `key` filled, 0 for a known key that gives nothing (keypad 5
-// with NumLock off), -1 for an unknown name.
-int keyForName(std::string_view name, bool numLock, KeyCode& key);
+// `key` is filled when a key is found.
+KeyFound keyForName(std::string_view name, bool numLock, KeyCode& key);
 // The name a script gives `key` with NumLock as given: the plainest that
 // keyForName reads back as exactly this key.
 std::string keyWord(const KeyCode& key, bool numLock);
@@ -42,11 +45,15 @@ struct Step {
   std::string file;  // Shot, Text, Vram: the file; Check: the state line expected
 };
 
-// The header's power-on conditions; -1 where the script leaves them to the runner.
+// A condition the header may switch on or off, or leave to the runner.
+enum class OnOff { Unset = -1, Off = 0, On = 1 };
+
+// The header's power-on conditions; -1 and Unset where the script leaves them
+// to the runner.
 struct PowerOn {
   int64_t timeOfDayClocks = -1;  // clock periods since midnight
-  int retrace = -1;              // 1 present, 0 not
-  int mouse = -1;                // 1 driver loaded, 0 not
+  OnOff retrace = OnOff::Unset;  // On: port 3DAh shows the retrace
+  OnOff mouse = OnOff::Unset;    // On: a mouse driver is loaded
 };
 
 struct Script {

@@ -1,13 +1,10 @@
 #include "hosts/shared/sessionRecorder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "hosts/shared/files.h"
+#include "hosts/shared/folders.h"
 #include "hosts/shared/stateLine.h"
 
 namespace hosts {
@@ -21,29 +18,23 @@ bool SessionRecorder::open(const std::string& path, const pc::MachineConfig& con
   path_ = path;
   partPath_ = path + ".part";
   // The finished recording is renamed over the name: only a regular file may hold it.
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    error = "cannot record to " + printablePath(path) + ": it is " +
-            (S_ISDIR(status.st_mode)   ? "a directory"
-             : S_ISLNK(status.st_mode) ? "a symbolic link"
-                                       : "not a regular file");
+  const std::string kind = notARegularFile(path);
+  if (!kind.empty()) {
+    error = "cannot record to " + printablePath(path) + ": it is " + kind;
     return false;
   }
   // A .part file already there may be the only copy of a session that did not
   // end well: it is kept, and this recording is refused.
-  const int fd =
-      ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
+  bool taken = false;
+  std::string reason;
+  file_ = createFile(partPath_, taken, reason);
+  if (taken) {
     error = "cannot record to " + printablePath(path) + ": " + printablePath(partPath_) +
             " is there already (left by a session that did not end?); move it away first";
     return false;
   }
-  if (fd < 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
-    error = "cannot write " + printablePath(partPath_) + ": " + std::strerror(errno);
-    if (fd >= 0) {
-      ::close(fd);
-      std::remove(partPath_.c_str());
-    }
+  if (file_ == nullptr) {
+    error = "cannot write " + printablePath(partPath_) + ": " + reason;
     return false;
   }
   put("# A KORVELAN session: replay it with korvelan --replay FILE or korvelan-headless FILE");
@@ -122,16 +113,19 @@ bool SessionRecorder::finish(int64_t endClock, std::string& error) {
   line(endClock, "end");
   // On the disk before it takes its name, so that the name never leads to a
   // recording cut short by a crash of the machine.
-  if (::fsync(::fileno(file_)) != 0 && failure_ == 0) failure_ = errno;
+  std::string reason;
+  if (std::fflush(file_) != 0 && failure_ == 0) failure_ = errno;
+  const bool synced = failure_ != 0 || syncFile(file_, reason);
   if (std::fclose(file_) != 0 && failure_ == 0) failure_ = errno;
   file_ = nullptr;
-  if (failure_ != 0) {
-    error = "cannot write " + printablePath(partPath_) + ": " + std::strerror(failure_);
+  if (failure_ != 0 || !synced) {
+    error = "cannot write " + printablePath(partPath_) + ": " +
+            (failure_ != 0 ? std::strerror(failure_) : reason);
     return false;
   }
-  if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
-    error = "cannot rename " + printablePath(partPath_) + " to " + printablePath(path_) + ": " +
-            std::strerror(errno);
+  if (!renameOver(partPath_, path_, reason)) {
+    error =
+        "cannot rename " + printablePath(partPath_) + " to " + printablePath(path_) + ": " + reason;
     return false;
   }
   return true;

@@ -61,16 +61,13 @@ void prepareSharpScale(int frameWidth, int frameHeight, int width, int height, i
 }
 
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch) {
-  sharpScale(frame, palette, out, pitch, Area{0, 0, scaledWidth, scaledHeight});
+  sharpScale(frame, palette, out, pitch, Rect{0, 0, scaledWidth, scaledHeight});
 }
 
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch,
-                const Area& area) {
+                const Rect& area) {
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) {
-    colours[i] =
-        0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
-  }
+  argbPalette(palette, colours);
   const int right = std::min(area.x + area.w, scaledWidth);
   const int bottom = std::min(area.y + area.h, scaledHeight);
   for (int y = std::max(area.y, 0); y < bottom; ++y) {
@@ -95,8 +92,8 @@ void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, i
 
 // A picture pixel shows the frame pixels its taps name; those taps run in
 // order, so the pixels touched by a frame area form one band on each axis.
-Area pictureArea(const Area& changed) {
-  Area area;
+Rect pictureArea(const Rect& changed) {
+  Rect area;
   if (changed.w <= 0 || changed.h <= 0) return area;
   auto band = [](const Tap* taps, int count, int from, int to, int& start, int& length) {
     int first = -1;
@@ -113,11 +110,11 @@ Area pictureArea(const Area& changed) {
   };
   band(columnTaps, scaledWidth, changed.x, changed.x + changed.w, area.x, area.w);
   band(rowTaps, scaledHeight, changed.y, changed.y + changed.h, area.y, area.h);
-  if (area.w == 0 || area.h == 0) area = Area{};
+  if (area.w == 0 || area.h == 0) area = Rect{};
   return area;
 }
 
-Area changedArea(const pc::Frame& now, const pc::Frame& before) {
+Rect changedArea(const pc::Frame& now, const pc::Frame& before) {
   int left = now.width;
   int right = -1;
   int top = -1;
@@ -135,8 +132,15 @@ Area changedArea(const pc::Frame& now, const pc::Frame& before) {
     while (a[x] == b[x]) --x;
     right = std::max(right, x);
   }
-  if (top < 0) return Area{};
-  return Area{left, top, right - left + 1, bottom - top + 1};
+  if (top < 0) return Rect{};
+  return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+void argbPalette(const pc::Rgb* palette, uint32_t* colours) {
+  for (int i = 0; i < 16; ++i) {
+    colours[i] =
+        0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
+  }
 }
 
 void resetSharpScalerState() {

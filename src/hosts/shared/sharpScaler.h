@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "hosts/shared/pictureLayout.h"
 #include "pc/host.h"
 
 namespace hosts {
@@ -20,21 +21,18 @@ void prepareSharpScale(int frameWidth, int frameHeight, int width, int height, i
                        int preScaleY);
 // The part of the picture that a change of the frame's pixels inside `changed`
 // (frame pixels) touches, in picture pixels.
-struct Area {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-Area pictureArea(const Area& changed);
+Rect pictureArea(const Rect& changed);
 // Writes the prepared picture of `frame`, or only its part `area`, as
 // 0xAARRGGBB rows `pitch` bytes apart (`out` is the picture's top left).
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch);
 void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, int pitch,
-                const Area& area);
+                const Rect& area);
 // Where two frames of one size differ: the smallest area around every pixel
 // that differs (empty when none does).
-Area changedArea(const pc::Frame& now, const pc::Frame& before);
+Rect changedArea(const pc::Frame& now, const pc::Frame& before);
 void resetSharpScalerState();
+
+// The 16 colours of `palette` as opaque 0xAARRGGBB words, the scaler's form.
+void argbPalette(const pc::Rgb* palette, uint32_t* colours);
 
 }  // namespace hosts

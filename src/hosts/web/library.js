@@ -1,12 +1,12 @@
 // The page's side of the program's calls (see page.h): the events the page's
 // script queued, the yield to the browser in a wait, and what the program
-// shows. The page's script (korvelan.js) sets Module.page before the program
-// starts.
+// shows. The page's script (korvelan-page.js) sets Module.page before the
+// program (korvelan.js) starts.
 mergeInto(LibraryManager.library, {
-  korvelan_takeEvent: function (event, code, codeCapacity) {
+  korvelan_takeEvent: function (event, eventInts, code, codeCapacity) {
     var next = Module.page.events.shift();
     if (!next) return 0;
-    for (var i = 0; i < 5; ++i) HEAP32[(event >> 2) + i] = next.ints[i] | 0;
+    for (var i = 0; i < eventInts; ++i) HEAP32[(event >> 2) + i] = next.ints[i] | 0;
     stringToUTF8(next.code || '', code, codeCapacity);
     return 1;
   },
@@ -35,12 +35,20 @@ mergeInto(LibraryManager.library, {
     Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
   },
 
+  korvelan_pictureWaiting: function () {
+    return Module.page.pictureWaiting() ? 1 : 0;
+  },
+
   korvelan_hidePointer: function (hidden) {
     Module.page.hidePointer(hidden !== 0);
   },
 
   korvelan_showText: function (utf8) {
     Module.page.showText(UTF8ToString(utf8));
+  },
+
+  korvelan_announce: function (utf8) {
+    Module.page.announce(UTF8ToString(utf8));
   },
 
   korvelan_copyText: function () {
@@ -65,5 +73,9 @@ mergeInto(LibraryManager.library, {
 
   korvelan_ended: function () {
     Module.page.ended();
+  },
+
+  korvelan_caughtUp: function () {
+    Module.page.caughtUp();
   },
 });

@@ -1,6 +1,8 @@
 // What the program and its web page say to each other: the page's events as
 // the host takes them, and the page's functions the host calls (the page's
-// script library provides them).
+// script library provides them). The PAGE_ numbers are written only here: the
+// build hands them to the page's script as korvelan-protocol.js
+// (pageProtocol.cmake).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,14 @@ enum PageEvent : int {
   PAGE_CANVAS_SIZE = 3,     // [1], [2] the canvas's size in its own pixels
   PAGE_SAVE_RECORDING = 4,  // the player asked for the session's recording
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
+  PAGE_READ_BOARD = 6,      // the player asked to hear the whole board
+  PAGE_TEXT = 7,            // [1] a character typed in the page's text field
 };
+
+// The canvas's pixels at most, and its longest side: beyond them the browser
+// scales the canvas up and the program's picture stays a sane size.
+constexpr int PAGE_MAX_CANVAS_PIXELS = 4096 * 4096;
+constexpr int PAGE_MAX_CANVAS_SIDE = 8192;
 
 // Modifier bits of a key event.
 constexpr int PAGE_SHIFT = 1;
@@ -31,17 +40,22 @@ constexpr int PAGE_ALT_GRAPH = 16;
 }  // namespace web
 
 extern "C" {
-// The next event into `event` and `code`; 0 when none is waiting.
-int korvelan_takeEvent(int* event, char* code, int codeCapacity);
+// The next event's `eventInts` numbers into `event` and its code into `code`;
+// 0 when none is waiting.
+int korvelan_takeEvent(int* event, int eventInts, char* code, int codeCapacity);
 // Yields to the browser for `milliseconds` or until an event arrives; 1 when one did.
 int korvelan_wait(int milliseconds);
 // A new picture: `rows` (red, green, blue, alpha bytes) of `w` x `h` pixels at
 // (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
 void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
                           int ah);
+// 1 while the last picture handed over has not reached the screen yet.
+int korvelan_pictureWaiting();
 void korvelan_hidePointer(int hidden);
 // The screen's text has changed to `utf8`.
 void korvelan_showText(const char* utf8);
+// Something for a screen reader to say, once.
+void korvelan_announce(const char* utf8);
 // The screen's text onto the clipboard.
 void korvelan_copyText();
 // Sound off, or on again.
@@ -54,4 +68,6 @@ void korvelan_recordingSaved(const char* path, const char* error);
 void korvelan_started();
 // The program has ended.
 void korvelan_ended();
+// The session left last time has been played again up to where it was.
+void korvelan_caughtUp();
 }

@@ -5,24 +5,24 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/shared/narrator.h"
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/pictureLayout.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webSound.h"
+#include "rules/boardCheck.h"
 
 namespace web {
 
 namespace {
 
-constexpr int SCREEN_TEXT_CAPACITY = 80 * 25 * 4 + 26;
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
-// The picture's pixels at most, as the page holds its canvas to: the picture
-// is scaled at this size, and the browser scales it on to a larger canvas.
-constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
+// The page holds its canvas to the picture's own limits.
+static_assert(PAGE_MAX_CANVAS_SIDE == hosts::MAX_SCALED_SIDE);
 
 pc::Frame frames[2];
 int shown = 0;  // the frame last rendered
@@ -31,12 +31,19 @@ hosts::Rect picture;
 int pictureFrameWidth = 0;
 int pictureFrameHeight = 0;
 std::vector<uint32_t> pictureRows;
-char screenText[SCREEN_TEXT_CAPACITY];
-char lastScreenText[SCREEN_TEXT_CAPACITY];
+char screenText[pc::SCREEN_TEXT_CAPACITY];
+char lastScreenText[pc::SCREEN_TEXT_CAPACITY];
 
 // The canvas takes bytes in the order red, green, blue, alpha: a palette with
 // red and blue changed round makes the scaler's 0xAARRGGBB words just that.
 pc::Rgb canvasPalette[16];
+
+// What a screen reader hears; the page shows it in screen reader mode.
+hosts::Narrator narrator;
+
+void followBoard() {
+  narrator.boardChanged();
+}
 
 void makeCanvasPalette() {
   for (int i = 0; i < 16; ++i)
@@ -55,20 +62,45 @@ uint8_t modifiersOf(const int* event) {
 
 }  // namespace
 
+WebHost::WebHost() {
+  boardChangeHook = followBoard;
+}
+
 void WebHost::speaker(const pc::SpeakerEvent& event) {
-  sendSpeakerEvent(event);
+  // A hurried replay is silent: its tones would all sound at once.
+  if (!hurrying()) sendSpeakerEvent(event);
+}
+
+void WebHost::breathe() {
+  korvelan_wait(0);
+  pumpEvents();
+}
+
+void WebHost::caughtUp() {
+  narrator.startAfresh();
+  canvasDirty_ = true;
+  textPending_ = true;
+  nextTextRead_ = 0;
+  korvelan_caughtUp();
 }
 
 void WebHost::pumpEvents() {
   int event[PAGE_EVENT_INTS];
   char code[PAGE_CODE_CAPACITY];
-  while (korvelan_takeEvent(event, code, PAGE_CODE_CAPACITY) != 0) {
+  while (korvelan_takeEvent(event, PAGE_EVENT_INTS, code, PAGE_CODE_CAPACITY) != 0) {
     if (!handle(event, code)) break;
   }
 }
 
 bool WebHost::waitForWorld(int64_t until) {
-  if (textPending_ && hosts::realClock() >= nextTextRead_) readScreenText();
+  if (hosts::realClock() >= nextTextRead_) {
+    if (textPending_) {
+      readScreenText();
+    } else {
+      narrator.textSettled();
+    }
+  }
+  announce();
   int64_t wake = until;
   if (textPending_ && nextTextRead_ < wake) wake = nextTextRead_;
   const int64_t left = wake - hosts::realClock();
@@ -79,6 +111,12 @@ bool WebHost::waitForWorld(int64_t until) {
 }
 
 void WebHost::present() {
+  narrator.frameShown();
+  announce();
+  // The picture before has not reached the screen yet: it stays for one of
+  // the browser's frames, so that a mark drawn and blinked away at once is
+  // still seen.
+  if (korvelan_pictureWaiting() != 0) return;
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;
@@ -95,7 +133,7 @@ void WebHost::present() {
                      frame.height != pictureFrameHeight || wanted.w != picture.w ||
                      wanted.h != picture.h;
   picture = wanted;
-  hosts::Area area{0, 0, picture.w, picture.h};
+  hosts::Rect area{0, 0, picture.w, picture.h};
   if (whole) {
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
@@ -105,7 +143,7 @@ void WebHost::present() {
     pictureRows.assign(static_cast<size_t>(picture.w) * picture.h, 0);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
   } else {
-    const hosts::Area changedPixels = hosts::changedArea(frame, frames[1 - shown]);
+    const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
     if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
     area = hosts::pictureArea(changedPixels);
     hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
@@ -140,10 +178,10 @@ bool WebHost::handle(const int* event, const char* code) {
     case PAGE_CANVAS_SIZE: {
       // The page keeps its canvas within the limit; whatever it says, the
       // picture here does too, so its memory stays bounded.
-      int width = std::clamp(event[1], 0, hosts::MAX_SCALED_SIDE);
-      int height = std::clamp(event[2], 0, hosts::MAX_SCALED_SIDE);
-      if (static_cast<int64_t>(width) * height > MAX_PICTURE_PIXELS) {
-        const double shrink = std::sqrt(static_cast<double>(MAX_PICTURE_PIXELS) /
+      int width = std::clamp(event[1], 0, PAGE_MAX_CANVAS_SIDE);
+      int height = std::clamp(event[2], 0, PAGE_MAX_CANVAS_SIDE);
+      if (static_cast<int64_t>(width) * height > PAGE_MAX_CANVAS_PIXELS) {
+        const double shrink = std::sqrt(static_cast<double>(PAGE_MAX_CANVAS_PIXELS) /
                                         (static_cast<double>(width) * height));
         width = static_cast<int>(width * shrink);
         height = static_cast<int>(height * shrink);
@@ -155,6 +193,13 @@ bool WebHost::handle(const int* event, const char* code) {
     }
     case PAGE_SAVE_RECORDING:
       saveRecording();
+      break;
+    case PAGE_READ_BOARD:
+      narrator.sayBoard();
+      announce();
+      break;
+    case PAGE_TEXT:
+      typed(static_cast<char32_t>(event[1]));
       break;
     default:
       break;
@@ -207,10 +252,35 @@ void WebHost::keyUp(const int* event, const char* code) {
 void WebHost::readScreenText() {
   textPending_ = false;
   nextTextRead_ = hosts::realClock() + TEXT_INTERVAL;
-  pc::screenText(screenText, SCREEN_TEXT_CAPACITY);
-  if (std::strcmp(screenText, lastScreenText) == 0) return;
-  std::memcpy(lastScreenText, screenText, SCREEN_TEXT_CAPACITY);
+  pc::screenText(screenText, pc::SCREEN_TEXT_CAPACITY);
+  if (std::strcmp(screenText, lastScreenText) == 0) {
+    // What moves on the screen (a blink, a twinkle) is not its text.
+    narrator.textSettled();
+    announce();
+    return;
+  }
+  std::memcpy(lastScreenText, screenText, pc::SCREEN_TEXT_CAPACITY);
   korvelan_showText(screenText);
+  narrator.screenRead(screenText);
+  announce();
+}
+
+void WebHost::announce() {
+  // What a hurried replay goes through is not news.
+  const std::vector<std::string> said = narrator.take();
+  if (hurrying()) return;
+  for (const std::string& sentence : said) korvelan_announce(sentence.c_str());
+}
+
+// A character from the page's text field goes in as the US keyboard's key
+// that types it, or as the character alone where no key does.
+void WebHost::typed(char32_t character) {
+  const int pcCharacter = hosts::codePage437Of(character);
+  if (pcCharacter < 0) return;
+  bool shifted = false;
+  const uint16_t usage =
+      character < 0x80 ? hosts::usageOfUsCharacter(static_cast<char>(character), shifted) : 0;
+  enterKey(static_cast<uint8_t>(pcCharacter), hosts::pcScanCode(usage));
 }
 
 void WebHost::saveRecording() {

@@ -14,6 +14,7 @@ namespace web {
 
 class WebHost : public hosts::PacedHost {
  public:
+  WebHost();
   void speaker(const pc::SpeakerEvent& event) override;
 
   // Where the session is recorded, and whether it still is.
@@ -26,6 +27,8 @@ class WebHost : public hosts::PacedHost {
   bool pictureWanted() override { return canvasDirty_; }
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
+  void breathe() override;
+  void caughtUp() override;
 
  private:
   // False when the events after this one must wait for the program.
@@ -34,6 +37,8 @@ class WebHost : public hosts::PacedHost {
   void keyUp(const int* event, const char* code);
   void readScreenText();
   void saveRecording();
+  void typed(char32_t character);
+  void announce();
 
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;

@@ -46,7 +46,7 @@ class ComputerTest : public ::testing::Test {
 
   // Row 1-25 from column 60 on, as the eye reads it, without trailing blanks.
   static std::string panelRow(int row) {
-    static char text[25 * 81 * 4];
+    static char text[pc::SCREEN_TEXT_CAPACITY];
     pc::screenText(text, sizeof text);
     const std::string all(text);
     size_t start = 0;

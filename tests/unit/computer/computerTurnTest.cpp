@@ -64,7 +64,7 @@ TEST_F(ComputerTurnTest, PlaysFlashesReportsAndMovesTheCursor) {
 
   // The row shows the chosen square's report with "I move " over its "Hmm... ".
   const std::string move = squareName(bestColumn, bestRow);
-  EXPECT_EQ(panelRow(5), "I move " + move + " =  " + std::to_string(bestScore));
+  EXPECT_EQ(panelRow(PANEL_REPORT_ROW), "I move " + move + " =  " + std::to_string(bestScore));
   EXPECT_EQ(cursorColumn, bestColumn);
   EXPECT_EQ(cursorRow, bestRow);
   EXPECT_EQ(sideToMove, WHITE);
@@ -77,8 +77,8 @@ TEST_F(ComputerTurnTest, PlaysFlashesReportsAndMovesTheCursor) {
   EXPECT_EQ(framesBegunBetween(host.speakerEvents.front().clock, pc::now()), 25);
 
   // What is on the screen is the board as it now stands.
-  static uint8_t shown[4 * 28000];
-  static uint8_t redrawn[4 * 28000];
+  static uint8_t shown[pc::VIDEO_MEMORY_CAPACITY];
+  static uint8_t redrawn[pc::VIDEO_MEMORY_CAPACITY];
   const int size = pc::videoMemory(shown, sizeof shown);
   redrawBoard();
   pc::videoMemory(redrawn, sizeof redrawn);
@@ -98,7 +98,7 @@ TEST_F(ComputerTurnTest, DemonstrationFlashIsSilentWithTheSameWaits) {
     frames[demo] = framesBegunBetween(start, pc::now());
     EXPECT_EQ(host.speakerEvents.empty(), demo == 1);
     EXPECT_EQ(gameSettings.demoMode, demo);
-    EXPECT_EQ(panelRow(5).substr(0, 7), "I move ");
+    EXPECT_EQ(panelRow(PANEL_REPORT_ROW).substr(0, 7), "I move ");
   }
   EXPECT_EQ(frames[0], frames[1]);
   EXPECT_GE(frames[1], 25);
@@ -113,7 +113,7 @@ TEST_F(ComputerTurnTest, NoMoveEndsTheDemonstrationAndAnnouncesTheResult) {
   gameSettings.demoMode = 1;
   cursorColumn = 7;
   cursorRow = 2;
-  const std::string rowBefore = panelRow(5);
+  const std::string rowBefore = panelRow(PANEL_REPORT_ROW);
 
   computerTurn();
 
@@ -121,7 +121,7 @@ TEST_F(ComputerTurnTest, NoMoveEndsTheDemonstrationAndAnnouncesTheResult) {
   EXPECT_EQ(cursorColumn, 7);
   EXPECT_EQ(cursorRow, 2);
   EXPECT_EQ(sideToMove, BLACK);
-  EXPECT_EQ(panelRow(5), rowBefore);
+  EXPECT_EQ(panelRow(PANEL_REPORT_ROW), rowBefore);
   EXPECT_EQ(verdict.calls, 1);
   EXPECT_EQ(verdict.speakerEventsBefore, 0u);
   EXPECT_EQ(verdict.white, 9 + 3 + 3 + 1);

@@ -65,7 +65,7 @@ TEST_F(MoveChoiceTest, OpeningChoiceFollowsTheRandomBitsAtBothLevels) {
       EXPECT_EQ(randomDraws - drawsBefore, 8u);
       EXPECT_EQ(std::memcmp(cellsBefore, cells, sizeof cells), 0);
       EXPECT_EQ(sideToMove, WHITE);
-      EXPECT_EQ(panelRow(5),
+      EXPECT_EQ(panelRow(PANEL_REPORT_ROW),
                 "Hmm... " + std::string(expected) + " =  " + std::to_string(bestScore));
     }
   }
@@ -102,13 +102,13 @@ TEST_F(MoveChoiceTest, TheOnlyMoveEndingTheGameScoresWithTheWrap) {
   chooseComputerMove();
   EXPECT_EQ(squareName(bestColumn, bestRow), "B1");
   EXPECT_EQ(bestScore, 2 * gain + bit - 1536);
-  EXPECT_EQ(panelRow(5), "Hmm... B1 =  " + std::to_string(bestScore));
+  EXPECT_EQ(panelRow(PANEL_REPORT_ROW), "Hmm... B1 =  " + std::to_string(bestScore));
 }
 
 TEST_F(MoveChoiceTest, NoLegalMoveChoosesNothingDrawsNothingPrintsNothing) {
   boardText::load({"BWBW", "WBWB", "BWBW", "WBWB"});
-  static uint8_t before[4 * 28000];
-  static uint8_t after[4 * 28000];
+  static uint8_t before[pc::VIDEO_MEMORY_CAPACITY];
+  static uint8_t after[pc::VIDEO_MEMORY_CAPACITY];
   const int size = pc::videoMemory(before, sizeof before);
   for (int16_t level : {1, 2}) {
     gameSettings.iqLevel = level;

@@ -59,7 +59,7 @@ class FlowTest : public ::testing::Test {
 
   // Row 1-25 as the eye reads it.
   static std::string screenRow(int row) {
-    static char text[25 * 81 * 4];
+    static char text[pc::SCREEN_TEXT_CAPACITY];
     pc::screenText(text, sizeof text);
     const std::string all(text);
     size_t start = 0;

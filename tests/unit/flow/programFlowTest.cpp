@@ -69,7 +69,7 @@ TEST_F(ProgramFlowTest, EveryWayOutEndsInClearedTextMode) {
     pc::powerOn(host, pc::MachineConfig{});
     for (const Key& key : c.keys) type({key});
     ASSERT_TRUE(returns(runProgram));
-    EXPECT_EQ(pc::videoMode(), 3);
+    EXPECT_EQ(pc::videoMode(), pc::TEXT_MODE);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(screenRow(row).find_first_not_of(' '), std::string::npos) << "row " << row;
     }

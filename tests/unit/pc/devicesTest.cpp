@@ -17,7 +17,7 @@ int64_t frameStart(int64_t frame) {
 }
 
 TEST_F(DevicesTest, CgaRowsLieInTwoBanks) {
-  setMode(6);
+  setMode(pc::CGA_MODE);
   pc::pokeByte(0xB800, 80 + 2, 0x80);           // even bank, pixel row 2, x 16
   pc::pokeByte(0xB800, 0x2000 + 80 + 3, 0x01);  // odd bank, pixel row 3, x 31
   static pc::Frame frame;
@@ -29,7 +29,7 @@ TEST_F(DevicesTest, CgaRowsLieInTwoBanks) {
 }
 
 TEST_F(DevicesTest, EgaWritesReachThePlanesOfTheMapMask) {
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   pc::outPortWord(0x3C4, 0x0102);  // index 2, plane 0 only
   pc::pokeByte(0xA000, 0, 0xFF);
   pc::outPortWord(0x3C4, 0x0C02);  // planes 2 and 3
@@ -40,12 +40,12 @@ TEST_F(DevicesTest, EgaWritesReachThePlanesOfTheMapMask) {
   pc::renderFrame(frame);
   EXPECT_EQ(frame.pixels[0], 13);  // planes 0, 2, 3
   EXPECT_EQ(frame.pixels[4], 1);   // plane 0 alone
-  static uint8_t planes[4 * 28000];
-  ASSERT_EQ(pc::videoMemory(planes, sizeof planes), 4 * 28000);
+  static uint8_t planes[pc::VIDEO_MEMORY_CAPACITY];
+  ASSERT_EQ(pc::videoMemory(planes, sizeof planes), pc::VIDEO_MEMORY_CAPACITY);
   EXPECT_EQ(planes[0], 0xFF);
-  EXPECT_EQ(planes[28000], 0x00);
-  EXPECT_EQ(planes[2 * 28000], 0xF0);
-  EXPECT_EQ(planes[3 * 28000], 0xF0);
+  EXPECT_EQ(planes[pc::EGA_SCREEN_BYTES], 0x00);
+  EXPECT_EQ(planes[2 * pc::EGA_SCREEN_BYTES], 0xF0);
+  EXPECT_EQ(planes[3 * pc::EGA_SCREEN_BYTES], 0xF0);
 }
 
 TEST_F(DevicesTest, TickCountFollowsTheClockAndWrapsAtMidnight) {
@@ -152,7 +152,7 @@ TEST_F(DevicesTest, SixteenthKeyIsLostWithABeep) {
 }
 
 TEST_F(DevicesTest, MouseFunctionThreeReportsTheMouse) {
-  setMode(6);
+  setMode(pc::CGA_MODE);
   pc::setMouse(100, 50, 3);
   mouseCall(3);
   EXPECT_EQ(pc::regs.bx, 3);
@@ -162,7 +162,7 @@ TEST_F(DevicesTest, MouseFunctionThreeReportsTheMouse) {
   mouseCall(3);
   EXPECT_EQ(pc::regs.cx, 639);
   EXPECT_EQ(pc::regs.dx, 199);
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   mouseCall(3);
   EXPECT_EQ(pc::regs.dx, 349);
 }
@@ -170,7 +170,7 @@ TEST_F(DevicesTest, MouseFunctionThreeReportsTheMouse) {
 TEST_F(DevicesTest, AbsentMouseDriverAnswersNothing) {
   config.mousePresent = false;
   restart(config);
-  setMode(6);
+  setMode(pc::CGA_MODE);
   pc::setMouse(100, 50, 1);
   pc::regs.bx = pc::regs.cx = pc::regs.dx = 7;
   mouseCall(3);
@@ -249,14 +249,14 @@ TEST_F(DevicesTest, PollingLoopsIdleThroughTime) {
 }
 
 TEST_F(DevicesTest, PowerOnResetsEverything) {
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   pc::pressKey('k', 0);
   teletype("\a");
   mouseCall(1);
   pc::setNow(5000);
   restart(config);
   EXPECT_EQ(pc::regs.ax, 0);
-  EXPECT_EQ(pc::videoMode(), 3);
+  EXPECT_EQ(pc::videoMode(), pc::TEXT_MODE);
   EXPECT_EQ(pc::now(), 0);
   EXPECT_EQ(pc::speakerEventCount(), 0u);
   EXPECT_EQ(readKey(), 0);

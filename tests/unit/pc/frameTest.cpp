@@ -86,7 +86,7 @@ TEST_F(FrameTest, BlinkingAttributeHidesTheCharacterHalfTheTime) {
 }
 
 TEST_F(FrameTest, FrameChangedTracksWhatIsSeen) {
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   pc::renderFrame(frame);
   EXPECT_FALSE(pc::frameChanged());
   pc::setNow(frameStart(100));
@@ -106,7 +106,7 @@ TEST_F(FrameTest, FrameChangedTracksWhatIsSeen) {
   pc::setMouse(11, 10, 0);
   EXPECT_TRUE(pc::frameChanged());
   pc::renderFrame(frame);
-  setMode(3);
+  setMode(pc::TEXT_MODE);
   EXPECT_TRUE(pc::frameChanged());
   pc::renderFrame(frame);
   moveCursor(5, 5);
@@ -116,7 +116,7 @@ TEST_F(FrameTest, FrameChangedTracksWhatIsSeen) {
 // Drawn only while the counter is 0 and only in graphics, over the picture
 // and never into video memory: outline black, fill XORed, the rest untouched.
 TEST_F(FrameTest, PointerDrawnOnlyAtCounterZeroInGraphics) {
-  setMode(6);
+  setMode(pc::CGA_MODE);
   for (int at = 0; at < 0x4000; ++at) pc::pokeByte(0xB800, static_cast<uint16_t>(at), 0xFF);
   pc::setMouse(100, 51, 0);
   struct Step {
@@ -133,10 +133,10 @@ TEST_F(FrameTest, PointerDrawnOnlyAtCounterZeroInGraphics) {
     EXPECT_EQ(pixel(110, 51), 15);                   // beside the arrow
   }
   EXPECT_EQ(pc::peekByte(0xB800, 80 * 25 + 12), 0xFF);
-  setMode(3);
+  setMode(pc::TEXT_MODE);
   pc::renderFrame(frame);
   EXPECT_EQ(pixel(100, 51), 0);  // blank text screen, no pointer
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   pc::setMouse(636, 347, 0);  // clipped at the edges, not wrapped
   pc::renderFrame(frame);
   EXPECT_EQ(pixel(637, 349), 15);
@@ -169,18 +169,24 @@ TEST_F(FrameTest, ScreenTextStopsAtTheCapacity) {
   char small[6];
   EXPECT_EQ(pc::screenText(small, sizeof small), 3);
   EXPECT_EQ(std::string(small), "╔");
-  static char text[8000];
+  static char text[pc::SCREEN_TEXT_CAPACITY];
   EXPECT_EQ(pc::screenText(text, sizeof text), 25 * 80 + 24 + 4);
+  // The widest screen there is, every cell a three-byte glyph, fits whole.
+  for (int cell = 0; cell < 80 * 25; ++cell) {
+    pc::pokeByte(0xB800, static_cast<uint16_t>(cell * 2), 0xC9);
+  }
+  EXPECT_EQ(pc::screenText(text, sizeof text), pc::SCREEN_TEXT_CAPACITY - 1);
+  EXPECT_EQ(std::string(text + pc::SCREEN_TEXT_CAPACITY - 4), "╔");
 }
 
 TEST_F(FrameTest, VideoMemoryOfEachMode) {
-  static uint8_t memory[4 * 28000];
+  static uint8_t memory[pc::VIDEO_MEMORY_CAPACITY];
   EXPECT_EQ(pc::videoMemory(memory, sizeof memory), 4000);
   EXPECT_EQ(memory[0], ' ');
   EXPECT_EQ(memory[1], 0x07);
-  setMode(6);
+  setMode(pc::CGA_MODE);
   EXPECT_EQ(pc::videoMemory(memory, sizeof memory), 16384);
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   EXPECT_EQ(pc::videoMemory(memory, sizeof memory), 4 * 28000);
   EXPECT_EQ(pc::videoMemory(memory, 100), 100);
 }

@@ -70,7 +70,7 @@ class MachineTest : public ::testing::Test {
     return pc::peekByte(0xB800, static_cast<uint16_t>((row * 80 + column) * 2 + 1));
   }
   static std::string screen() {
-    static char text[8000];
+    static char text[pc::SCREEN_TEXT_CAPACITY];
     pc::screenText(text, sizeof text);
     return text;
   }

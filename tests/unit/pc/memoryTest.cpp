@@ -69,7 +69,8 @@ class MemoryTest : public MachineTest {
     } else {
       pokeOneByOne(c);
     }
-    Seen seen{pc::frameChanged(), std::vector<uint8_t>(4 * 28000), std::vector<uint8_t>(0x8000)};
+    Seen seen{pc::frameChanged(), std::vector<uint8_t>(pc::VIDEO_MEMORY_CAPACITY),
+              std::vector<uint8_t>(0x8000)};
     seen.video.resize(pc::videoMemory(seen.video.data(), static_cast<int>(seen.video.size())));
     for (int i = 0; i < 0x8000; ++i) seen.b800[i] = pc::peekByte(0xB800, static_cast<uint16_t>(i));
     return seen;

@@ -32,7 +32,7 @@ const TeletypeCase TELETYPE_CASES[] = {
 TEST_F(VideoBiosTest, TeletypeInTextMode) {
   for (const TeletypeCase& c : TELETYPE_CASES) {
     SCOPED_TRACE(c.name);
-    setMode(3);
+    setMode(pc::TEXT_MODE);
     moveCursor(c.startColumn, c.startRow);
     teletype(c.text);
     if (c.cellColumn >= 0) {
@@ -55,7 +55,7 @@ TEST_F(VideoBiosTest, ModeSetClearsAndHomesTheCursor) {
   moveCursor(40, 12);
   teletype("x");
   pc::pokeByte(0xB800, 1, 0x4F);
-  setMode(3);
+  setMode(pc::TEXT_MODE);
   EXPECT_EQ(cellCharacter(40, 12), ' ');
   EXPECT_EQ(cellAttribute(0, 0), 0x07);
   teletype("*");
@@ -109,39 +109,39 @@ TEST_F(VideoBiosTest, BellSoundsTheBiosBeepWithoutWaiting) {
 }
 
 TEST_F(VideoBiosTest, Function1007hChangesNothing) {
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   pc::regs = {0x1007, 0x0E05, 0x1234, 0x5678};
   pc::interrupt(0x10);
   EXPECT_EQ(pc::regs.ax, 0x1007);
   EXPECT_EQ(pc::regs.bx, 0x0E05);
   EXPECT_EQ(pc::regs.cx, 0x1234);
   EXPECT_EQ(pc::regs.dx, 0x5678);
-  EXPECT_EQ(pc::videoMode(), 0x10);
+  EXPECT_EQ(pc::videoMode(), pc::EGA_MODE);
 }
 
 // Mode 10h: glyph rows in every plane of BL's colour, zero in the others, so
 // a character also blanks whatever its cell held.
 TEST_F(VideoBiosTest, EgaTeletypeDrawsTheWholeCellInTheColour) {
-  setMode(0x10);
+  setMode(pc::EGA_MODE);
   for (int line = 0; line < 14; ++line) pc::pokeByte(0xA000, line * 80 + 3, 0xFF);
   moveCursor(3, 0);
   teletype("A", 0x0A);
   for (int line = 0; line < 14; ++line) {
     SCOPED_TRACE(line);
-    uint8_t planes[4 * 28000];
+    uint8_t planes[pc::VIDEO_MEMORY_CAPACITY];
     pc::videoMemory(planes, sizeof planes);
     const int at = line * 80 + 3;
     const uint8_t glyph = FONT_8X14['A' * 14 + line];
     EXPECT_EQ(planes[at], 0);
-    EXPECT_EQ(planes[28000 + at], glyph);
-    EXPECT_EQ(planes[2 * 28000 + at], 0);
-    EXPECT_EQ(planes[3 * 28000 + at], glyph);
+    EXPECT_EQ(planes[pc::EGA_SCREEN_BYTES + at], glyph);
+    EXPECT_EQ(planes[2 * pc::EGA_SCREEN_BYTES + at], 0);
+    EXPECT_EQ(planes[3 * pc::EGA_SCREEN_BYTES + at], glyph);
   }
 }
 
 // Mode 6: 8 x 8 cells in the two banks, lit whatever BL holds.
 TEST_F(VideoBiosTest, CgaTeletypeDrawsIntoBothBanks) {
-  setMode(6);
+  setMode(pc::CGA_MODE);
   moveCursor(2, 1);
   teletype("M", 0);
   for (int line = 0; line < 8; ++line) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int PLANE_BYTES = 28000;
-
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override { pc::powerOn(host, pc::MachineConfig{}); }
@@ -40,7 +38,7 @@ class RendererTest : public ::testing::Test {
   }
 
   static std::vector<uint8_t> videoMemory() {
-    std::vector<uint8_t> bytes(4 * PLANE_BYTES);
+    std::vector<uint8_t> bytes(pc::VIDEO_MEMORY_CAPACITY);
     bytes.resize(pc::videoMemory(bytes.data(), static_cast<int>(bytes.size())));
     return bytes;
   }
@@ -100,14 +98,14 @@ TEST_F(RendererTest, EgaSquareLandsInEveryPlaneAtItsPlace) {
     useBoard(kind, 8);
     drawCell(8, 8, SPRITE_MARK);
     std::vector<uint8_t> planes = videoMemory();
-    ASSERT_EQ(planes.size(), 4u * PLANE_BYTES);
+    ASSERT_EQ(planes.size(), size_t{pc::VIDEO_MEMORY_CAPACITY});
     const uint8_t* sprite = EGA_LARGE_SPRITES + SPRITE_MARK * 912;
     for (int plane = 0; plane < 4; ++plane) {
-      for (int offset = 0; offset < PLANE_BYTES; ++offset) {
+      for (int offset = 0; offset < pc::EGA_SCREEN_BYTES; ++offset) {
         int r = offset / 80, b = offset % 80;
         bool inside = b >= 43 && b <= 48 && r >= 268 && r <= 305;
         uint8_t expected = inside ? sprite[plane * 228 + (r - 268) * 6 + (b - 43)] : 0;
-        ASSERT_EQ(planes[plane * PLANE_BYTES + offset], expected)
+        ASSERT_EQ(planes[plane * pc::EGA_SCREEN_BYTES + offset], expected)
             << "kind " << kind << ", plane " << plane << ", row " << r << ", byte " << b;
       }
     }
@@ -206,12 +204,13 @@ TEST_F(RendererTest, RedrawBlockWaitsForTheRetraceFirst) {
   const int64_t nextFrame = 1001 * pc::CLOCK_HZ / pc::FRAMES_PER_SECOND;
   pc::setNow(frame + 5000);
   bool drawnEarly = true;
-  host.at(nextFrame - 10,
-          [&] { drawnEarly = videoMemory() != std::vector<uint8_t>(4 * PLANE_BYTES, 0); });
+  host.at(nextFrame - 10, [&] {
+    drawnEarly = videoMemory() != std::vector<uint8_t>(pc::VIDEO_MEMORY_CAPACITY, 0);
+  });
   redrawBlock(4, 4);
   EXPECT_FALSE(drawnEarly);
   EXPECT_GE(pc::now(), nextFrame);
-  EXPECT_NE(videoMemory(), std::vector<uint8_t>(4 * PLANE_BYTES, 0));
+  EXPECT_NE(videoMemory(), std::vector<uint8_t>(pc::VIDEO_MEMORY_CAPACITY, 0));
 }
 
 TEST_F(RendererTest, MouseToSquare) {
@@ -246,23 +245,23 @@ TEST_F(RendererTest, MenuFrameTakesNinetyRandomValuesInItsOrder) {
   EXPECT_EQ(randomDraws - draws, 90u);
 
   randomSeed = seed;
-  int expected[27][20] = {};
-  for (int column = 1; column <= 26; ++column) {
+  int expected[MENU_COLUMNS + 1][MENU_ROWS + 1] = {};
+  for (int column = 1; column <= MENU_COLUMNS; ++column) {
     expected[column][1] = nextRandom() % 3;
-    expected[column][19] = nextRandom() % 3;
+    expected[column][MENU_ROWS] = nextRandom() % 3;
   }
-  for (int row = 1; row <= 19; ++row) {
+  for (int row = 1; row <= MENU_ROWS; ++row) {
     expected[1][row] = nextRandom() % 3;
-    expected[26][row] = nextRandom() % 3;
+    expected[MENU_COLUMNS][row] = nextRandom() % 3;
   }
-  for (int column : {1, 26}) {
-    for (int row : {1, 19}) expected[column][row] = MENU_CORNER;
+  for (int column : {1, int{MENU_COLUMNS}}) {
+    for (int row : {1, int{MENU_ROWS}}) expected[column][row] = MENU_CORNER;
   }
   std::vector<uint8_t> bitmap = videoMemory();
-  for (int column = 1; column <= 26; ++column) {
-    for (int row = 1; row <= 19; ++row) {
+  for (int column = 1; column <= MENU_COLUMNS; ++column) {
+    for (int row = 1; row <= MENU_ROWS; ++row) {
       std::vector<uint8_t> cell = cgaCell(bitmap, column, row);
-      bool edge = column == 1 || column == 26 || row == 1 || row == 19;
+      bool edge = column == 1 || column == MENU_COLUMNS || row == 1 || row == MENU_ROWS;
       if (!edge) {
         EXPECT_EQ(cell, std::vector<uint8_t>(30, 0)) << column << "," << row;
         continue;

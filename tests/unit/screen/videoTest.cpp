@@ -22,7 +22,7 @@ class VideoTest : public ::testing::Test {
 
   // Row 1-25 of the screen as the eye reads it, trailing blanks dropped.
   static std::string screenRow(int row) {
-    static char text[25 * 81 * 4];
+    static char text[pc::SCREEN_TEXT_CAPACITY];
     pc::screenText(text, sizeof text);
     std::string all(text);
     size_t start = 0;
@@ -32,7 +32,7 @@ class VideoTest : public ::testing::Test {
   }
 
   static std::vector<uint8_t> videoMemory() {
-    std::vector<uint8_t> bytes(4 * 28000);
+    std::vector<uint8_t> bytes(pc::VIDEO_MEMORY_CAPACITY);
     bytes.resize(pc::videoMemory(bytes.data(), static_cast<int>(bytes.size())));
     return bytes;
   }
@@ -65,7 +65,7 @@ TEST_F(VideoTest, TextOutputReadsBackAsWritten) {
        {"    C12 XX", ""}},
   };
   for (const Case& c : cases) {
-    setVideoMode(3);
+    setVideoMode(pc::TEXT_MODE);
     setTextCursor(5, 3);
     c.write();
     EXPECT_EQ(screenRow(3), c.rows[0]) << c.name;
@@ -98,7 +98,7 @@ TEST_F(VideoTest, PaintTextAttributesTouchesOnlyTheAttributeBytesOfItsRows) {
   };
   const Case cases[] = {{1, 1, 159}, {25, 3841, 3999}, {0, 1, 3999}};
   for (const Case& c : cases) {
-    setVideoMode(3);
+    setVideoMode(pc::TEXT_MODE);
     setTextCursor(1, 1);
     putString("text before");
     paintTextAttributes(0x1E, c.row);
@@ -125,7 +125,7 @@ TEST_F(VideoTest, TextWrittenOntoAPaintedRowTakesItsColour) {
   EXPECT_EQ(text[321], 0x1E);
   EXPECT_EQ(text[323], 0x1E);
   EXPECT_EQ(text[1], 0x4F);
-  EXPECT_EQ(pc::videoMode(), 3);
+  EXPECT_EQ(pc::videoMode(), pc::TEXT_MODE);
 }
 
 // The full block lights every pixel of its cell, so the planes it reaches
@@ -161,17 +161,18 @@ TEST_F(VideoTest, TextColourInEgaAndVga) {
   for (const Case& c : cases) {
     displayKind = 2;
     enterGraphicsMode();
-    ASSERT_EQ(pc::videoMode(), 0x10);
+    ASSERT_EQ(pc::videoMode(), pc::EGA_MODE);
     c.before();
     setTextCursor(3, 2);
     putChar(0xDB);
     EXPECT_EQ(textColour, c.colour) << c.name;
     std::vector<uint8_t> planes = videoMemory();
-    ASSERT_EQ(planes.size(), 4u * 28000);
+    ASSERT_EQ(planes.size(), size_t{pc::VIDEO_MEMORY_CAPACITY});
     for (int plane = 0; plane < 4; ++plane) {
       uint8_t expected = (c.colour >> plane) & 1 ? 0xFF : 0x00;
       for (int pixelRow = 14; pixelRow < 28; ++pixelRow) {
-        EXPECT_EQ(planes[plane * 28000 + pixelRow * 80 + 2], expected)
+        EXPECT_EQ(planes[plane * pc::EGA_SCREEN_BYTES + pixelRow * pc::BYTES_PER_PIXEL_ROW + 2],
+                  expected)
             << c.name << ", plane " << plane << ", row " << pixelRow;
       }
     }
@@ -181,7 +182,7 @@ TEST_F(VideoTest, TextColourInEgaAndVga) {
 TEST_F(VideoTest, TextColourInCgaChangesNothing) {
   displayKind = 0;
   enterGraphicsMode();
-  ASSERT_EQ(pc::videoMode(), 6);
+  ASSERT_EQ(pc::videoMode(), pc::CGA_MODE);
   uint16_t bx = pc::regs.bx;
   selectTextColour(14);
   EXPECT_EQ(textColour, 0);

@@ -10,7 +10,8 @@ TEST(ServerOptions, ReadWhatTheyAreGiven) {
   std::string error;
   ASSERT_TRUE(server::parseOptions(
       {"--listen", "0.0.0.0:9000", "--page", "/srv/page", "--max-rooms", "1000", "--origin",
-       "HTTPS://Example.org/", "--origin", "http://192.168.1.5:8080"},
+       "HTTPS://Example.org/", "--origin", "http://192.168.1.5:8080", "--max-per-address", "8",
+       "--proxy", "127.0.0.1", "--proxy", "::1"},
       options, error))
       << error;
   EXPECT_EQ(options.address, "0.0.0.0");
@@ -19,11 +20,15 @@ TEST(ServerOptions, ReadWhatTheyAreGiven) {
   EXPECT_EQ(options.maxRooms, 1000u);
   EXPECT_EQ(options.origins,
             (std::vector<std::string>{"https://example.org", "http://192.168.1.5:8080"}));
+  EXPECT_EQ(options.maxPerAddress, 8u);
+  EXPECT_EQ(options.proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
   server::Options defaults;
   ASSERT_TRUE(server::parseOptions({"--listen", "[::1]:0"}, defaults, error)) << error;
   EXPECT_EQ(defaults.address, "::1");
   EXPECT_EQ(defaults.port, 0);
   EXPECT_EQ(defaults.maxRooms, 256u);
+  EXPECT_EQ(defaults.maxPerAddress, 64u);
+  EXPECT_TRUE(defaults.proxies.empty());
 }
 
 TEST(ServerOptions, RefuseBadOnesWithOneLine) {
@@ -39,6 +44,9 @@ TEST(ServerOptions, RefuseBadOnesWithOneLine) {
       {"--origin", "ftp://example.org"},
       {"--origin", "https://example.org/path"},
       {"--page", ""},
+      {"--max-per-address", "0"},
+      {"--proxy", "proxy.example.org"},
+      {"--proxy", "10.0.0.0/8"},
       {"--verbose"},
       {"game.script"},
   };

@@ -379,6 +379,9 @@ namespace {
 TEST_F(RoomsTest, ArbitraryMessagesFromManyConnectionsBreakNothing) {
   limits.maxRooms = 3;
   limits.watchersPerRoom = 3;
+  // All from one address, many of them wrong: the allowance of wrong links
+  // would soon stop every greeting, and this looks further.
+  limits.wrongLinksPerMinute = 1000000;
   start();
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t below) {

@@ -4,29 +4,34 @@
 'use strict';
 
 (function () {
-  const PAGE_KEY = 1;
-  const PAGE_POINTER = 2;
-  const PAGE_CANVAS_SIZE = 3;
-  const PAGE_SAVE_RECORDING = 4;
-  const PAGE_KEY_UP = 5;
-  const SHIFT = 1, CTRL = 2, ALT = 4, NUM_LOCK = 8, ALT_GRAPH = 16;
+  // The numbers the program shares with the page (korvelan-protocol.js,
+  // made from the program's page.h).
+  const { PAGE_KEY, PAGE_POINTER, PAGE_CANVAS_SIZE, PAGE_SAVE_RECORDING, PAGE_KEY_UP } =
+    KORVELAN_PROTOCOL;
+  const { PAGE_READ_BOARD, PAGE_TEXT } = KORVELAN_PROTOCOL;
+  const { PAGE_SHIFT: SHIFT, PAGE_CTRL: CTRL, PAGE_ALT: ALT } = KORVELAN_PROTOCOL;
+  const { PAGE_NUM_LOCK: NUM_LOCK, PAGE_ALT_GRAPH: ALT_GRAPH } = KORVELAN_PROTOCOL;
   const SOUND_BLOCK = 1024;
   const RECORDING_NAME = 'korvelan-session.script';
   // The canvas's pixels at most: beyond this (a 5K screen's fullscreen is
   // 15 million) the browser scales the canvas up, and the program's picture
   // stays a sane size. The program holds the same limit.
-  const MAX_CANVAS_PIXELS = 4096 * 4096;
-  const MAX_CANVAS_SIDE = 8192;
+  const { PAGE_MAX_CANVAS_PIXELS: MAX_CANVAS_PIXELS, PAGE_MAX_CANVAS_SIDE: MAX_CANVAS_SIDE } =
+    KORVELAN_PROTOCOL;
   // Keys and pointer changes waiting for the program at most; the program
   // takes them whenever it looks at the world, so only a program that has
   // stopped looking lets them pile up, and a key beyond this is lost as on a
   // PC whose keyboard buffer is full.
   const MAX_QUEUED_EVENTS = 256;
+  // How many announcements the live region keeps; older ones have been read.
+  const ANNOUNCEMENTS_KEPT = 8;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const soundButton = document.getElementById('sound');
+  const volumeSlider = document.getElementById('volume');
+  const readerButton = document.getElementById('reader');
   const screenText = document.getElementById('screenText');
   const query = new URLSearchParams(location.search);
 
@@ -41,6 +46,8 @@
     sampleRate: 0,
     lastKeyPrevented: null,
     queuedEvents: () => page.events.length,
+    announced: [],
+    failed: null,
   };
   window.korvelan = shown;
 
@@ -75,6 +82,25 @@
     status.textContent = text;
   }
 
+  // What the player chose stays for the next visit; a browser that keeps
+  // nothing (private windows, storage turned off) starts from the defaults.
+  function remembered(name, fallback) {
+    try {
+      const value = localStorage.getItem('korvelan.' + name);
+      return value === null ? fallback : value;
+    } catch (error) {
+      return fallback;
+    }
+  }
+
+  function remember(name, value) {
+    try {
+      localStorage.setItem('korvelan.' + name, String(value));
+    } catch (error) {
+      // Not kept: it holds for this visit.
+    }
+  }
+
   // The picture: the program's rows go onto the canvas on the browser's next
   // animation frame, only the part that changed since the last one shown.
   let picture = null;
@@ -92,6 +118,8 @@
     shown.framesShown++;
     if (shown.firstFrameAt === 0) shown.firstFrameAt = performance.now();
   }
+
+  page.pictureWaiting = () => frameRequested && dirty !== null;
 
   page.showPicture = function (rows, x, y, w, h, ax, ay, aw, ah) {
     if (!picture || picture.w !== w || picture.h !== h || picture.x !== x || picture.y !== y) dirty = null;
@@ -139,11 +167,43 @@
     canvas.style.cursor = hidden ? 'none' : '';
   };
 
-  // The screen's text, for screen readers and the clipboard.
+  // The screen's text, for the clipboard, and for screen readers where the
+  // player wants the whole screen read at each change.
+  let readerMode = remembered('reader', 'on') === 'on';
+
   page.showText = function (text) {
     shown.text = text;
-    screenText.textContent = text;
+    if (!readerMode) screenText.textContent = text;
   };
+
+  // Screen reader mode: what changed, said once (the program's host makes the
+  // sentences from the game's state and the screen's text).
+  page.announce = function (text) {
+    shown.announced.push(text);
+    if (!readerMode) return;
+    const line = document.createElement('p');
+    line.textContent = text;
+    screenText.appendChild(line);
+    while (screenText.childNodes.length > ANNOUNCEMENTS_KEPT) screenText.firstChild.remove();
+  };
+
+  function showReaderMode() {
+    readerButton.setAttribute('aria-pressed', readerMode ? 'true' : 'false');
+    screenText.textContent = readerMode ? '' : shown.text;
+  }
+
+  function toggleReaderMode() {
+    readerMode = !readerMode;
+    remember('reader', readerMode ? 'on' : 'off');
+    showReaderMode();
+    say(readerMode ? 'Screen reader mode: what changes is said.'
+      : 'Screen reader mode off: the whole screen is read at each change.');
+  }
+  readerButton.addEventListener('click', (event) => {
+    toggleReaderMode();
+    backToPicture(event);
+  });
+  showReaderMode();
 
   function copyText() {
     const done = () => say('The screen\'s text is on the clipboard.');
@@ -154,9 +214,15 @@
     }
   }
   page.copyText = copyText;
-  document.getElementById('copy').addEventListener('click', () => {
+  // A control clicked with the pointer hands the keys back to the game; one
+  // pressed from the keyboard keeps the focus where the player put it.
+  function backToPicture(event) {
+    if (event && event.detail > 0) canvas.focus();
+  }
+
+  document.getElementById('copy').addEventListener('click', (event) => {
     copyText();
-    canvas.focus();
+    backToPicture(event);
   });
 
   // The recording, complete when the player saves it or the program ends.
@@ -169,6 +235,7 @@
     link.click();
     link.remove();
     say('The session is saved as ' + RECORDING_NAME + '; korvelan-headless replays it.');
+    savedOnce = true;
   }
 
   page.recordingSaved = function (path, error) {
@@ -180,20 +247,32 @@
     if (page.downloadWanted) download();
   };
 
-  document.getElementById('record').addEventListener('click', () => {
-    canvas.focus();
+  // Saving ends the recording: a second save gives the same file and says so.
+  let savedOnce = false;
+  function saveRecording() {
     if (page.recording) {
+      const again = savedOnce;
       download();
+      if (again) {
+        say('The recording ended when it was first saved; this is the same file again, ' +
+          RECORDING_NAME + '.');
+      }
       return;
     }
     page.downloadWanted = true;
     send([PAGE_SAVE_RECORDING, 0, 0, 0, 0]);
+  }
+  document.getElementById('record').addEventListener('click', (event) => {
+    saveRecording();
+    backToPicture(event);
   });
 
   // The sound: Web Audio takes the program's samples a block at a time.
   // Browsers let it start only on a key or a click.
   let audio = null;
-  let muted = false;
+  let gain = null;
+  let muted = remembered('muted', 'no') === 'yes';
+  let volume = Math.min(100, Math.max(0, Number(remembered('volume', '100')) || 0));
   let programStarted = false;
 
   // How far from now, in milliseconds, a block scheduled at `playbackTime`
@@ -205,36 +284,102 @@
   // The sound is made ready with the page; it plays once the browser lets
   // it run, at once where the browser allows that, or else on the first key
   // or click.
+  // One block of the program's samples, for the moment `playbackTime` of
+  // the audio clock.
+  function soundBlock(out, playbackTime) {
+    const samples = shown.soundState === 'on'
+      ? Module._korvelanFillSound(out.length, playsIn(playbackTime)) : 0;
+    if (samples && !muted) {
+      out.set(Module.HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+    } else {
+      out.fill(0);
+    }
+    if (shown.captured) shown.captured.push(Float32Array.from(out));
+    if (shown.soundState === 'on' && Module._korvelanSoundMayRest()) audio.suspend();
+  }
+
+  // The audio thread plays the blocks the page sends it, this many ahead: a
+  // block is made as one goes out, for when those before it have played.
+  const BLOCKS_AHEAD = 2;
+  let soundNode = null;
+  let nextBlockAt = 0;
+
+  function sendBlock() {
+    if (!audio) return;
+    const block = new Float32Array(SOUND_BLOCK);
+    soundBlock(block, nextBlockAt);
+    nextBlockAt += SOUND_BLOCK / audio.sampleRate;
+    soundNode.port.postMessage(block, [block.buffer]);
+  }
+
+  function startBlocks() {
+    nextBlockAt = audio.currentTime + SOUND_BLOCK / audio.sampleRate;
+    for (let i = 0; i < BLOCKS_AHEAD; ++i) sendBlock();
+  }
+
+  // Browsers without an audio thread for pages (or a page not served
+  // securely) make the blocks on the page's own thread as they play.
+  function soundOnPageThread() {
+    const node = audio.createScriptProcessor(SOUND_BLOCK, 0, 1);
+    node.onaudioprocess = (event) => soundBlock(event.outputBuffer.getChannelData(0), event.playbackTime);
+    node.connect(gain);
+    soundRuns();
+  }
+
+  function soundOnAudioThread() {
+    soundNode = new AudioWorkletNode(audio, 'korvelan-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+    soundNode.port.onmessage = (event) => {
+      if (!audio) return;
+      if (event.data.dry) {
+        // No block yet, or the blocks ran out (a busy page): the line starts
+        // again from now.
+        startBlocks();
+      } else {
+        sendBlock();
+      }
+    };
+    soundNode.connect(gain);
+    soundRuns();
+  }
+
+  let soundReady = false;
   function makeSound() {
     const Context = window.AudioContext || window.webkitAudioContext;
     try {
       // The rate the desktop plays at; the browser resamples for its device.
       audio = new Context({ sampleRate: 48000 });
-      const node = audio.createScriptProcessor(SOUND_BLOCK, 0, 1);
-      node.onaudioprocess = (event) => {
-        const out = event.outputBuffer.getChannelData(0);
-        const samples = shown.soundState === 'on'
-          ? Module._korvelanFillSound(out.length, playsIn(event.playbackTime)) : 0;
-        if (samples && !muted) {
-          out.set(Module.HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
-        } else {
-          out.fill(0);
-        }
-        if (shown.captured) shown.captured.push(Float32Array.from(out));
-        if (shown.soundState === 'on' && Module._korvelanSoundMayRest()) audio.suspend();
-      };
-      node.connect(audio.destination);
+      gain = audio.createGain();
+      gain.gain.value = volume / 100;
+      gain.connect(audio.destination);
       audio.onstatechange = soundRuns;
     } catch (error) {
       noSound();
+      return;
+    }
+    const ready = () => {
+      soundReady = true;
+    };
+    if (audio.audioWorklet) {
+      audio.audioWorklet.addModule('korvelan-sound.js').then(() => {
+        ready();
+        soundOnAudioThread();
+      }, () => {
+        ready();
+        soundOnPageThread();
+      });
+    } else {
+      ready();
+      soundOnPageThread();
     }
   }
 
   function soundRuns() {
-    if (!audio || audio.state !== 'running' || shown.soundState === 'on' || !programStarted) return;
+    if (!audio || !soundReady || audio.state !== 'running' || shown.soundState === 'on' ||
+      !programStarted) return;
     shown.sampleRate = audio.sampleRate;
     Module._korvelanStartSound(audio.sampleRate, SOUND_BLOCK);
     shown.soundState = 'on';
+    showSound();
     say('');
   }
 
@@ -254,19 +399,46 @@
     soundButton.textContent = 'No sound';
   }
 
+  // The button says what it does: before the browser lets the sound run it
+  // starts it; then it turns the sound off and on.
+  function showSound() {
+    if (shown.soundState === 'none') return;
+    const waiting = shown.soundState === 'waiting';
+    soundButton.textContent = waiting ? 'Start sound' : muted ? 'Sound off' : 'Sound on';
+    soundButton.setAttribute('aria-pressed', !waiting && !muted ? 'true' : 'false');
+    volumeSlider.value = String(volume);
+  }
+
   function toggleSound() {
     muted = !muted;
-    soundButton.textContent = muted ? 'Sound off' : 'Sound on';
-    soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+    remember('muted', muted ? 'yes' : 'no');
+    showSound();
   }
   page.toggleSound = toggleSound;
   page.wakeSound = () => {
     if (audio) audio.resume();
   };
-  soundButton.addEventListener('click', () => {
-    toggleSound();
-    canvas.focus();
+
+  function soundControl() {
+    if (shown.soundState === 'waiting') {
+      muted = false;
+      remember('muted', 'no');
+      startSound();
+      showSound();
+    } else {
+      toggleSound();
+    }
+  }
+  soundButton.addEventListener('click', (event) => {
+    soundControl();
+    backToPicture(event);
   });
+  volumeSlider.addEventListener('input', () => {
+    volume = Number(volumeSlider.value);
+    remember('volume', volume);
+    if (gain) gain.gain.value = volume / 100;
+  });
+  showSound();
 
   // Keys: what the key types from `key`, the key itself from `code`. Every
   // key the game may use stays away from the browser's own commands.
@@ -292,6 +464,8 @@
   canvas.addEventListener('keydown', (event) => {
     startSound();
     if (event.metaKey) return;
+    // The program has no use for Tab: it takes the player to the controls.
+    if (event.code === 'Tab' && !event.ctrlKey && !event.altKey) return;
     event.preventDefault();
     keyEvent(event.code, event.key, event);
   });
@@ -307,6 +481,26 @@
   window.addEventListener('keydown', (event) => {
     shown.lastKeyPrevented = event.defaultPrevented;
   });
+
+  // The page's own keys, Alt+Shift with a letter, wherever the focus is; the
+  // game never sees them.
+  const PAGE_KEYS = {
+    KeyS: soundControl,
+    KeyF: () => toggleFullscreen(),
+    KeyT: copyText,
+    KeyR: saveRecording,
+    KeyA: toggleReaderMode,
+    KeyB: () => send([PAGE_READ_BOARD, 0, 0, 0, 0]),
+    KeyP: () => canvas.focus(),
+  };
+  window.addEventListener('keydown', (event) => {
+    if (!event.altKey || !event.shiftKey || event.ctrlKey || event.metaKey) return;
+    const action = PAGE_KEYS[event.code];
+    if (!action) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (!event.repeat) action();
+  }, true);
 
   // The pointer and taps: canvas pixels with the buttons held (a tap is the
   // left button).
@@ -335,9 +529,30 @@
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
       startSound();
-      keyEvent(button.dataset.code, button.dataset.key, null);
+      keyEvent(button.dataset.code, button.dataset.key,
+        button.dataset.shift ? { shiftKey: true, getModifierState: (name) => name === 'NumLock' } : null);
     });
   }
+
+  // Text typed with the phone's own keyboard enters as the PC's keys.
+  const typing = document.getElementById('typing');
+  typing.addEventListener('beforeinput', (event) => {
+    event.preventDefault();
+    startSound();
+    if (event.inputType === 'insertText' && event.data) {
+      for (const character of event.data) send([PAGE_TEXT, character.codePointAt(0), 0, 0, 0]);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      keyEvent('Enter', 'Enter', null);
+    } else if (event.inputType === 'deleteContentBackward') {
+      keyEvent('Backspace', 'Backspace', null);
+    }
+  });
+  typing.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'Escape' || event.key === 'Backspace') {
+      event.preventDefault();
+      keyEvent(event.code || event.key, event.key, null);
+    }
+  });
 
   // Fullscreen without F11, which belongs to the game: the button, or a
   // double click outside the picture.
@@ -348,27 +563,30 @@
       const app = document.getElementById('app');
       if (app.requestFullscreen) app.requestFullscreen().catch(() => say('No fullscreen here.'));
     }
-    canvas.focus();
   }
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  document.getElementById('fullscreen').addEventListener('click', (event) => {
+    toggleFullscreen();
+    backToPicture(event);
+  });
   document.getElementById('bar').addEventListener('dblclick', (event) => {
-    if (event.target.id === 'bar' || event.target.id === 'status') toggleFullscreen();
+    if (['bar', 'side', 'status'].includes(event.target.id)) toggleFullscreen();
   });
   canvas.addEventListener('dblclick', (event) => {
     if (canvas.style.cursor !== 'none') toggleFullscreen();
   });
 
-  // The end: the last screen stays, the sound stops, and the page offers to
-  // start again.
   // The machine is on: the sound's time line can hang on its clock.
   page.started = function () {
     programStarted = true;
     soundRuns();
   };
 
+  // The end: the last screen stays, the sound stops, and the page offers to
+  // start again.
   page.ended = function () {
     shown.ended = true;
     page.events.length = 0;
+    forgetSession();
     if (shown.soundState === 'on') shown.soundState = 'ended';
     if (audio) audio.close();
     audio = null;
@@ -377,16 +595,197 @@
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
 
+  // A program that cannot load says which file failed and why, where the
+  // picture would be: a reload does not mend a missing file.
+  function fail(file, why) {
+    if (shown.failed) return;
+    shown.failed = file;
+    const box = document.getElementById('failure');
+    const title = document.createElement('p');
+    title.textContent = 'KORVELAN cannot start: ' + file + ' did not load.';
+    const reason = document.createElement('p');
+    reason.textContent = why.charAt(0).toUpperCase() + why.slice(1) + '.';
+    const mend = document.createElement('p');
+    mend.textContent = 'The page needs its files side by side on the server: index.html, ' +
+      'korvelan-page.js, korvelan.js and korvelan.wasm.';
+    box.replaceChildren(title, reason, mend);
+    box.classList.add('shown');
+    canvas.hidden = true;
+    say('');
+  }
+
+  function serverSaid(response) {
+    return 'the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : '');
+  }
+
+  // The program's WebAssembly half, fetched by the page so that a failure can
+  // be told apart: not there, not whole, or not runnable here.
+  function instantiateWasm(imports, receive) {
+    fetch('korvelan.wasm', { credentials: 'same-origin' })
+      .then((response) => {
+        if (!response.ok) throw new Error(serverSaid(response));
+        const streamed = WebAssembly.instantiateStreaming &&
+          response.headers.get('Content-Type') === 'application/wasm';
+        return (streamed ? WebAssembly.instantiateStreaming(response, imports)
+          : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)))
+          .catch((error) => {
+            throw new Error('it is not a whole WebAssembly program, perhaps cut short (' +
+              error.message + ')');
+          });
+      }, () => {
+        throw new Error('the server could not be reached');
+      })
+      .then((result) => receive(result.instance, result.module),
+        (error) => fail('korvelan.wasm', error.message));
+    return {};
+  }
+
+  function loadProgram() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      fail('korvelan.wasm', 'this browser cannot run WebAssembly; a browser of recent years can');
+      return;
+    }
+    const script = document.createElement('script');
+    script.src = 'korvelan.js';
+    script.onerror = () => {
+      fetch('korvelan.js', { cache: 'no-store' }).then(
+        (response) => fail('korvelan.js', response.ok ? 'the browser would not run it' : serverSaid(response)),
+        () => fail('korvelan.js', 'the server could not be reached'));
+    };
+    document.body.appendChild(script);
+  }
+
+  window.addEventListener('error', (event) => {
+    if (!programStarted && event.filename && /korvelan\.js$/.test(event.filename)) {
+      fail('korvelan.js', 'it is not a whole script, perhaps cut short (' + event.message + ')');
+    }
+  });
+
   window.Module = {
     page: page,
     printErr: (text) => console.warn(text),
-    onAbort: () => say('The program stopped with an error; reload the page to start again.'),
+    instantiateWasm: instantiateWasm,
+    onAbort: () => {
+      if (programStarted) say('The program stopped with an error; reload the page to start again.');
+    },
   };
 
+  // A new build, once its files are all in, takes over from the next load;
+  // the page says so and offers the reload.
+  function offerNewBuild() {
+    const box = document.getElementById('update');
+    const text = document.createElement('span');
+    text.textContent = 'A new version of KORVELAN is ready. ';
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'reload';
+    button.textContent = 'Reload to play it';
+    button.setAttribute('aria-keyshortcuts', 'Alt+Shift+N');
+    button.addEventListener('click', () => location.reload());
+    PAGE_KEYS.KeyN = () => location.reload();
+    box.replaceChildren(text, button);
+  }
+
   if ('serviceWorker' in navigator) {
+    const hadBuild = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadBuild) offerNewBuild();
+    });
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
+  // The session is kept in the browser as it is played (its recording), so
+  // that a reload, a crash or a closed tab loses nothing: the next visit
+  // offers to play it again up to where it was and go on from there.
+  const SESSION_PATH = '/korvelan-session.script.part';
+  const RESUMED_PATH = '/korvelan-resume.script';
+  const KEEP_INTERVAL = 2000;
+  let keptLength = 0;
+
+  function sessionStore(mode, work) {
+    return new Promise((resolve, reject) => {
+      if (!window.indexedDB) {
+        reject(new Error('no storage'));
+        return;
+      }
+      const opening = indexedDB.open('korvelan', 1);
+      opening.onupgradeneeded = () => opening.result.createObjectStore('sessions');
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const db = opening.result;
+        const transaction = db.transaction('sessions', mode);
+        const request = work(transaction.objectStore('sessions'));
+        transaction.oncomplete = () => {
+          db.close();
+          resolve(request.result);
+        };
+        transaction.onerror = () => {
+          db.close();
+          reject(transaction.error);
+        };
+      };
+    });
+  }
+
+  function keepSession() {
+    if (shown.ended || !programStarted || !window.FS) return;
+    let text;
+    try {
+      text = new TextDecoder().decode(FS.readFile(SESSION_PATH));
+    } catch (error) {
+      return;  // saved or ended: nothing more to keep
+    }
+    if (text.length === keptLength) return;
+    keptLength = text.length;
+    sessionStore('readwrite', (store) => store.put(text, 'current')).catch(() => {});
+  }
+
+  function forgetSession() {
+    keptLength = 0;
+    sessionStore('readwrite', (store) => store.delete('current')).catch(() => {});
+  }
+
+  setInterval(keepSession, KEEP_INTERVAL);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepSession();
+  });
+  window.addEventListener('pagehide', keepSession);
+
+  page.caughtUp = function () {
+    shown.resumed = true;
+    say('Your game is back where you left it.');
+    page.announce('Your game is back where you left it.');
+  };
+
+  // A kept session with something played in it is offered; the program waits
+  // for the answer.
+  function offerSession(text) {
+    const dialog = document.getElementById('resume');
+    dialog.classList.add('shown');
+    const yes = document.getElementById('resumeYes');
+    yes.focus();
+    const answer = (resume) => {
+      dialog.classList.remove('shown');
+      if (resume) {
+        say('Playing your game again up to where you left it...');
+        window.Module.preRun = [() => FS.writeFile(RESUMED_PATH, text)];
+      } else {
+        forgetSession();
+      }
+      loadProgram();
+      canvas.focus();
+    };
+    yes.addEventListener('click', () => answer(true), { once: true });
+    document.getElementById('resumeNo').addEventListener('click', () => answer(false), { once: true });
+  }
+
   makeSound();
   if (audio) audio.resume().then(soundRuns, () => {});
   canvas.focus();
+  sessionStore('readonly', (store) => store.get('current')).then((text) => {
+    if (typeof text === 'string' && /^@\d+ (key|mouse) /m.test(text)) {
+      offerSession(text);
+    } else {
+      loadProgram();
+    }
+  }, loadProgram);
 })();

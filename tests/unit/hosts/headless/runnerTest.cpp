@@ -31,15 +31,22 @@ class RunnerTest : public ::testing::Test {
          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
-    stateFile = std::tmpfile();
+    // A file of the test's own: Windows' tmpfile writes to the drive's root,
+    // which an ordinary user may not write to.
+    openStateFile();
     outputs.directory = directory.string();
-    outputs.stateOut = stateFile;
   }
   void TearDown() override {
-    std::fclose(stateFile);
+    if (stateFile != nullptr) std::fclose(stateFile);
     std::filesystem::remove_all(directory);
     static VirtualHost parked;
     pc::powerOn(parked, {});
+  }
+
+  void openStateFile() {
+    stateFile = std::fopen((directory / "state.jsonl").string().c_str(), "w+b");
+    ASSERT_NE(stateFile, nullptr);
+    outputs.stateOut = stateFile;
   }
 
   // Runs `text` with requests of `step` clocks; returns the clock it powered off at.
@@ -133,8 +140,7 @@ TEST_F(RunnerTest, ChecksCompareTheStateWithTheRecordedOne) {
   std::string recorded = stateText();
   recorded.pop_back();
   std::fclose(stateFile);
-  stateFile = std::tmpfile();
-  outputs.stateOut = stateFile;
+  openStateFile();
 
   run(("@1193182 check " + recorded + "\n@1193182 end\n").c_str());
   EXPECT_EQ(outputs.failure, "");
@@ -162,11 +168,15 @@ TEST_F(RunnerTest, DumpsGoToTheOutputFolderAndAFailedOneStopsTheRun) {
 
   std::filesystem::create_directories(directory / "taken.txt");
   run("0 text taken.txt\n50 state\n");
-  EXPECT_EQ(outputs.failure.substr(0, 22), "line 1: cannot write /") << outputs.failure;
+  const std::string taken = "line 1: cannot write " + (directory / "taken.txt").string() + ": ";
+  EXPECT_EQ(outputs.failure.substr(0, taken.size()), taken) << outputs.failure;
   EXPECT_EQ(stateText(), "");
 }
 
 TEST_F(RunnerTest, ADumpStaysInsideTheOutputFolderThoughALinkAppearsAfterTheCheck) {
+#ifdef _WIN32
+  GTEST_SKIP() << "an ordinary Windows user can make no symbolic link";
+#endif
   Script script;
   ScriptError error;
   ASSERT_TRUE(parseScript("0 text sub/a.txt\n", script, error));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "hosts/sdl/desktopFolders.h"
 #include "hosts/sdl/desktopOptions.h"
+#include "hosts/sdl/desktopPlaces.h"
 #include "hosts/sdl/desktopSettings.h"
 
 namespace {
@@ -149,6 +152,7 @@ TEST(DesktopFolders, PicturesFolderFromUserDirs) {
   }
 }
 
+#ifndef _WIN32
 // Without HOME (a service, a cron job, `env -i`) the settings and pictures
 // still go to the player's own home folder, as the password database has it.
 TEST(DesktopFolders, HomeWithoutHomeVariable) {
@@ -178,5 +182,6 @@ TEST(DesktopFolders, HomeWithoutHomeVariable) {
   }
   if (saved[1] != nullptr) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
+#endif
 
 }  // namespace

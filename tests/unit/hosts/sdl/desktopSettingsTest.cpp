@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,20 @@ TEST(DesktopSettings, LinesNotUnderstoodAreKeptInPlace) {
             "window 800x600\nfullscreen no\nscale sharp\n");
 }
 
-TEST(DesktopSettings, FileInAFolderMadeForIt) {
-  char folder[] = "/tmp/korvelanSettingsXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/config/korvelan/settings";
+TEST(DesktopSettings, FileInAFolderMadeForItUnderANameInUtf8) {
+  // The program's paths are UTF-8 on every system; the folders made for the
+  // file must have the name as written, not its bytes in another encoding.
+  namespace fs = std::filesystem;
+  const std::string seed = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+  const fs::path folder = fs::temp_directory_path() / (u8"korvelan-Einstellungen-\u00e9-" +
+                                                       std::u8string(seed.begin(), seed.end()));
+  fs::remove_all(folder);
+  const auto utf8 = [](const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  };
+  const fs::path file = folder / "config" / "korvelan" / "settings";
+  const std::string path = utf8(file);
   Settings settings;
   std::vector<std::string> problems;
   std::string error;
@@ -91,20 +102,19 @@ TEST(DesktopSettings, FileInAFolderMadeForIt) {
   EXPECT_TRUE(desktop::loadSettings(path, settings, problems, error));
   settings.volume = 80;
   ASSERT_TRUE(desktop::saveSettings(path, settings, error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(file));
   Settings read;
   ASSERT_TRUE(desktop::loadSettings(path, read, problems, error)) << error;
   EXPECT_EQ(read.volume, 80);
   EXPECT_TRUE(problems.empty());
   // A folder where the file should be cannot be read: the reason is given.
-  const std::string notAFile = std::string(folder) + "/config";
+  const std::string notAFile = utf8(folder / "config");
   EXPECT_FALSE(desktop::loadSettings(notAFile, read, problems, error));
   EXPECT_NE(error.find("config"), std::string::npos) << error;
-  std::remove(path.c_str());
-  std::remove((std::string(folder) + "/config/korvelan").c_str());
-  std::remove(notAFile.c_str());
-  std::remove(folder);
+  fs::remove_all(folder);
 }
 
+#ifndef _WIN32
 // A settings file behind a link (a dotfile manager's) is written where the
 // link leads; the link stays a link.
 TEST(DesktopSettings, WrittenThroughALinkToTheFileItLeadsTo) {
@@ -134,5 +144,6 @@ TEST(DesktopSettings, WrittenThroughALinkToTheFileItLeadsTo) {
   std::remove(kept.c_str());
   std::remove(folder);
 }
+#endif
 
 }  // namespace

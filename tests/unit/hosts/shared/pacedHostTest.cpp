@@ -96,7 +96,7 @@ class PacedHostTest : public ::testing::Test {
 };
 
 bool screenShows(const char* text) {
-  static char screen[80 * 25 * 3 + 26];
+  static char screen[pc::SCREEN_TEXT_CAPACITY];
   pc::screenText(screen, sizeof screen);
   return std::strstr(screen, text) != nullptr;
 }
@@ -182,7 +182,7 @@ Pointer driverPointer() {
   return {pc::regs.cx, pc::regs.dx, pc::regs.bx};
 }
 
-void setVideoMode(uint16_t mode) {
+void setVideoMode(pc::VideoMode mode) {
   pc::regs.ax = mode;
   pc::interrupt(0x10);
 }
@@ -220,7 +220,7 @@ TEST(PacedHost, ThePointerFollowsThePictureAndTheMode) {
   BusyWorld host(0);
   pc::powerOn(host, {});
   host.start();
-  setVideoMode(0x0006);
+  setVideoMode(pc::CGA_MODE);
   host.pointerAt(300, 150, 1);
   EXPECT_EQ(driverPointer(), (Pointer{320, 100, 1}));
   EXPECT_TRUE(host.hostPointerHidden);
@@ -228,7 +228,7 @@ TEST(PacedHost, ThePointerFollowsThePictureAndTheMode) {
   EXPECT_EQ(driverPointer(), (Pointer{0, 199, 0}));
   EXPECT_FALSE(host.hostPointerHidden);
   host.pointerAt(300, 150, 0);
-  setVideoMode(0x0010);
+  setVideoMode(pc::EGA_MODE);
   // The new mode's first picture takes the pointer into its range.
   host.idle(pc::now() + hosts::CLOCKS_PER_MILLISECOND);
   EXPECT_EQ(driverPointer(), (Pointer{320, 175, 0}));

@@ -281,7 +281,7 @@ TEST(KeyMap, AltWithKeypadDigitsEntersACharacterByItsCode) {
 // With Ctrl or Alt held no key waits for text, so the desktop's text for such
 // a combination never reaches the program.
 TEST(KeyMap, NoTextWhileCtrlOrAltIsHeld) {
-  for (uint16_t usage = hosts::KEY_A; usage < hosts::KEY_NUM_LOCK; ++usage) {
+  for (uint16_t usage = hosts::USAGE_A; usage < hosts::USAGE_NUM_LOCK; ++usage) {
     const char32_t character = static_cast<unsigned char>(hosts::usCharacter(usage, false));
     for (uint8_t mod : {CTRL, ALT, static_cast<uint8_t>(CTRL | SHIFT)}) {
       SCOPED_TRACE("usage " + std::to_string(usage) + " mod " + std::to_string(mod));
@@ -359,6 +359,7 @@ TEST(KeyMap, TypedTextBecomesCodePage437) {
       {"\xE2\x98\xBA\xE2\x99\xAA", "\x01\x0D"},  // ☺ ♪
       {"\xE2\x8C\x82\xC2\xA0", "\x7F\xFF"},      // ⌂ and no-break space
       {"\xC2\x85", ""},                          // a control character above 7Fh
+      {"\x80\xF8z", "z"},                        // bytes that start no character
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.utf8);

@@ -130,25 +130,27 @@ TEST(PictureLayout, DefaultWindowIsFourByThreeWithinThreeQuartersOfTheDesktop) {
 TEST(MouseMap, WindowPositionsIncludingTheLetterboxEdges) {
   struct Case {
     const char* name;
-    int windowWidth, windowHeight, mode, x, y;
+    int windowWidth, windowHeight;
+    pc::VideoMode mode;
+    int x, y;
     int16_t pointerX, pointerY;
   };
   const Case cases[] = {
-      {"exact double, top left", 1280, 960, 0x10, 0, 0, 0, 0},
-      {"exact double, bottom right", 1280, 960, 0x10, 1279, 959, 639, 349},
-      {"exact double, centre", 1280, 960, 0x10, 640, 480, 320, 175},
-      {"exact double, CGA", 1280, 960, 6, 641, 959, 320, 199},
-      {"pillarbox, left bar", 1600, 960, 0x10, 100, 10, 0, 3},
-      {"pillarbox, first picture column", 1600, 960, 0x10, 160, 10, 0, 3},
-      {"pillarbox, last picture column", 1600, 960, 0x10, 1439, 10, 639, 3},
-      {"pillarbox, first right bar column", 1600, 960, 0x10, 1440, 10, 639, 3},
-      {"pillarbox, far right", 1600, 960, 0x10, 1599, 959, 639, 349},
-      {"letterbox, top bar", 800, 800, 6, 400, 50, 320, 0},
-      {"letterbox, first picture row", 800, 800, 6, 0, 100, 0, 0},
-      {"letterbox, last picture row", 800, 800, 6, 799, 699, 639, 199},
-      {"letterbox, bottom bar", 800, 800, 0x10, 799, 750, 639, 349},
-      {"outside the window", 800, 800, 0x10, -20, 2000, 0, 349},
-      {"small window, text mode", 400, 300, 3, 399, 299, 639, 199},
+      {"exact double, top left", 1280, 960, pc::EGA_MODE, 0, 0, 0, 0},
+      {"exact double, bottom right", 1280, 960, pc::EGA_MODE, 1279, 959, 639, 349},
+      {"exact double, centre", 1280, 960, pc::EGA_MODE, 640, 480, 320, 175},
+      {"exact double, CGA", 1280, 960, pc::CGA_MODE, 641, 959, 320, 199},
+      {"pillarbox, left bar", 1600, 960, pc::EGA_MODE, 100, 10, 0, 3},
+      {"pillarbox, first picture column", 1600, 960, pc::EGA_MODE, 160, 10, 0, 3},
+      {"pillarbox, last picture column", 1600, 960, pc::EGA_MODE, 1439, 10, 639, 3},
+      {"pillarbox, first right bar column", 1600, 960, pc::EGA_MODE, 1440, 10, 639, 3},
+      {"pillarbox, far right", 1600, 960, pc::EGA_MODE, 1599, 959, 639, 349},
+      {"letterbox, top bar", 800, 800, pc::CGA_MODE, 400, 50, 320, 0},
+      {"letterbox, first picture row", 800, 800, pc::CGA_MODE, 0, 100, 0, 0},
+      {"letterbox, last picture row", 800, 800, pc::CGA_MODE, 799, 699, 639, 199},
+      {"letterbox, bottom bar", 800, 800, pc::EGA_MODE, 799, 750, 639, 349},
+      {"outside the window", 800, 800, pc::EGA_MODE, -20, 2000, 0, 349},
+      {"small window, text mode", 400, 300, pc::TEXT_MODE, 399, 299, 639, 199},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +170,8 @@ TEST(MouseMap, EveryPointerPositionIsReachedInOrder) {
   const int sizes[][2] = {{1024, 768}, {1366, 768}, {700, 900}, {2880, 1800}};
   for (const auto& size : sizes) {
     const Rect picture = hosts::pictureRect(size[0], size[1]);
-    for (PointerSpace space : {hosts::pointerSpace(6), hosts::pointerSpace(0x10)}) {
+    for (PointerSpace space :
+         {hosts::pointerSpace(pc::CGA_MODE), hosts::pointerSpace(pc::EGA_MODE)}) {
       SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " rows " +
                    std::to_string(space.height));
       int previous = 0;

@@ -16,96 +16,97 @@ constexpr int64_t msClock(int64_t ms) {
 struct KeyCase {
   const char* name;
   bool numLock;
-  int result;  // 1 a key, 0 no key, -1 unknown name
+  KeyFound result;
   int character;
   int scanCode;
 };
 
 TEST(KeyNames, GiveWhatAPcKeyboardGives) {
+  using enum KeyFound;
   const KeyCase cases[] = {
-      {"a", true, 1, 'a', 0x1E},
-      {"A", true, 1, 'A', 0x1E},
-      {"!", true, 1, '!', 0x02},
-      {";", true, 1, ';', 0x27},
-      {"?", true, 1, '?', 0x35},
-      {"+", true, 1, '+', 0x0D},
-      {"Enter", true, 1, 13, 0x1C},
-      {"enter", true, 1, 13, 0x1C},
-      {"Esc", true, 1, 27, 0x01},
-      {"Space", true, 1, 32, 0x39},
-      {"Backspace", true, 1, 8, 0x0E},
-      {"Tab", true, 1, 9, 0x0F},
-      {"Up", true, 1, 0, 0x48},
-      {"Down", true, 1, 0, 0x50},
-      {"Left", true, 1, 0, 0x4B},
-      {"Right", true, 1, 0, 0x4D},
-      {"Home", true, 1, 0, 0x47},
-      {"End", true, 1, 0, 0x4F},
-      {"PgUp", true, 1, 0, 0x49},
-      {"PgDn", true, 1, 0, 0x51},
-      {"Ins", true, 1, 0, 0x52},
-      {"Del", true, 1, 0, 0x53},
-      {"F1", true, 1, 0, 59},
-      {"F10", true, 1, 0, 68},
-      {"Shift-F3", true, 1, 0, 86},
-      {"Shift-F10", true, 1, 0, 0x5D},
-      {"Ctrl-F1", true, 1, 0, 0x5E},
-      {"Alt-F10", true, 1, 0, 0x71},
-      {"Ctrl-C", true, 1, 3, 0x2E},
-      {"Ctrl-a", true, 1, 1, 0x1E},
-      {"Ctrl-Z", true, 1, 26, 0x2C},
-      {"Alt-D", true, 1, 0, 32},
-      {"Shift-q", true, 1, 'Q', 0x10},
-      {"KP0", true, 1, '0', 0x52},
-      {"KP5", true, 1, '5', 0x4C},
-      {"KP7", true, 1, '7', 0x47},
-      {"KP.", true, 1, '.', 0x53},
-      {"KP8", false, 1, 0, 0x48},
-      {"KP1", false, 1, 0, 0x4F},
-      {"KP.", false, 1, 0, 0x53},
-      {"KP5", false, 1, 0, 0x4C},
-      {"KP+", false, 1, '+', 0x4E},
-      {"KP-", true, 1, '-', 0x4A},
-      {"KP*", true, 1, '*', 0x37},
-      {"KP/", true, 1, '/', 0x35},
-      {"KPEnter", true, 1, 13, 0x1C},
+      {"a", true, Key, 'a', 0x1E},
+      {"A", true, Key, 'A', 0x1E},
+      {"!", true, Key, '!', 0x02},
+      {";", true, Key, ';', 0x27},
+      {"?", true, Key, '?', 0x35},
+      {"+", true, Key, '+', 0x0D},
+      {"Enter", true, Key, 13, 0x1C},
+      {"enter", true, Key, 13, 0x1C},
+      {"Esc", true, Key, 27, 0x01},
+      {"Space", true, Key, 32, 0x39},
+      {"Backspace", true, Key, 8, 0x0E},
+      {"Tab", true, Key, 9, 0x0F},
+      {"Up", true, Key, 0, 0x48},
+      {"Down", true, Key, 0, 0x50},
+      {"Left", true, Key, 0, 0x4B},
+      {"Right", true, Key, 0, 0x4D},
+      {"Home", true, Key, 0, 0x47},
+      {"End", true, Key, 0, 0x4F},
+      {"PgUp", true, Key, 0, 0x49},
+      {"PgDn", true, Key, 0, 0x51},
+      {"Ins", true, Key, 0, 0x52},
+      {"Del", true, Key, 0, 0x53},
+      {"F1", true, Key, 0, 59},
+      {"F10", true, Key, 0, 68},
+      {"Shift-F3", true, Key, 0, 86},
+      {"Shift-F10", true, Key, 0, 0x5D},
+      {"Ctrl-F1", true, Key, 0, 0x5E},
+      {"Alt-F10", true, Key, 0, 0x71},
+      {"Ctrl-C", true, Key, 3, 0x2E},
+      {"Ctrl-a", true, Key, 1, 0x1E},
+      {"Ctrl-Z", true, Key, 26, 0x2C},
+      {"Alt-D", true, Key, 0, 32},
+      {"Shift-q", true, Key, 'Q', 0x10},
+      {"KP0", true, Key, '0', 0x52},
+      {"KP5", true, Key, '5', 0x4C},
+      {"KP7", true, Key, '7', 0x47},
+      {"KP.", true, Key, '.', 0x53},
+      {"KP8", false, Key, 0, 0x48},
+      {"KP1", false, Key, 0, 0x4F},
+      {"KP.", false, Key, 0, 0x53},
+      {"KP5", false, Key, 0, 0x4C},
+      {"KP+", false, Key, '+', 0x4E},
+      {"KP-", true, Key, '-', 0x4A},
+      {"KP*", true, Key, '*', 0x37},
+      {"KP/", true, Key, '/', 0x35},
+      {"KPEnter", true, Key, 13, 0x1C},
       // The enhanced keyboard's combinations, any modifier before any key.
-      {"F11", true, 1, 0, 0x85},
-      {"Shift-F12", true, 1, 0, 0x88},
-      {"Ctrl-KP7", true, 1, 0, 0x77},
-      {"Ctrl-KP-", true, 1, 0, 0x8E},
-      {"Alt-KP/", true, 1, 0, 0xA4},
-      {"Alt-KPEnter", true, 1, 0, 0xA6},
-      {"Alt-Esc", true, 1, 0, 0x01},
-      {"Alt-Backspace", true, 1, 0, 0x0E},
-      {"Ctrl-Tab", true, 1, 0, 0x94},
-      {"Shift-Tab", true, 1, 0, 0x0F},
-      {"Ctrl-Up", true, 1, 0, 0x8D},
-      {"Alt-Left", true, 1, 0, 0x9B},
-      {"Alt-;", true, 1, 0, 0x27},
-      {"Ctrl-[", true, 1, 27, 0x1A},
-      {"Alt-Enter", true, 1, 0, 0x1C},
-      {"Ctrl-PrtSc", true, 1, 0, 0x72},
-      {"Ctrl-Alt-F1", true, 1, 0, 0x68},
-      {"PrtSc", true, 0, 0, 0},
-      {"Alt-KP6", true, 0, 0, 0},
-      {"Ctrl-1", true, 0, 0, 0},
-      {"Foo", true, -1, 0, 0},
-      {"Ctrl-Ctrl-C", true, -1, 0, 0},
-      {"F0", true, -1, 0, 0},
-      {"F13", true, -1, 0, 0},
-      {"Ctrl-", true, -1, 0, 0},
-      {"Shift-", true, -1, 0, 0},
-      {"KP", true, -1, 0, 0},
-      {"KPx", true, -1, 0, 0},
-      {" ", true, -1, 0, 0},
-      {"\x01", true, -1, 0, 0},
+      {"F11", true, Key, 0, 0x85},
+      {"Shift-F12", true, Key, 0, 0x88},
+      {"Ctrl-KP7", true, Key, 0, 0x77},
+      {"Ctrl-KP-", true, Key, 0, 0x8E},
+      {"Alt-KP/", true, Key, 0, 0xA4},
+      {"Alt-KPEnter", true, Key, 0, 0xA6},
+      {"Alt-Esc", true, Key, 0, 0x01},
+      {"Alt-Backspace", true, Key, 0, 0x0E},
+      {"Ctrl-Tab", true, Key, 0, 0x94},
+      {"Shift-Tab", true, Key, 0, 0x0F},
+      {"Ctrl-Up", true, Key, 0, 0x8D},
+      {"Alt-Left", true, Key, 0, 0x9B},
+      {"Alt-;", true, Key, 0, 0x27},
+      {"Ctrl-[", true, Key, 27, 0x1A},
+      {"Alt-Enter", true, Key, 0, 0x1C},
+      {"Ctrl-PrtSc", true, Key, 0, 0x72},
+      {"Ctrl-Alt-F1", true, Key, 0, 0x68},
+      {"PrtSc", true, Nothing, 0, 0},
+      {"Alt-KP6", true, Nothing, 0, 0},
+      {"Ctrl-1", true, Nothing, 0, 0},
+      {"Foo", true, Unknown, 0, 0},
+      {"Ctrl-Ctrl-C", true, Unknown, 0, 0},
+      {"F0", true, Unknown, 0, 0},
+      {"F13", true, Unknown, 0, 0},
+      {"Ctrl-", true, Unknown, 0, 0},
+      {"Shift-", true, Unknown, 0, 0},
+      {"KP", true, Unknown, 0, 0},
+      {"KPx", true, Unknown, 0, 0},
+      {" ", true, Unknown, 0, 0},
+      {"\x01", true, Unknown, 0, 0},
   };
   for (const KeyCase& c : cases) {
     KeyCode key{0xEE, 0xEE};
-    const int result = keyForName(c.name, c.numLock, key);
+    const KeyFound result = keyForName(c.name, c.numLock, key);
     EXPECT_EQ(result, c.result) << c.name << " numlock " << c.numLock;
-    if (result == 1) {
+    if (result == KeyFound::Key) {
       EXPECT_EQ(key.character, c.character) << c.name;
       EXPECT_EQ(key.scanCode, c.scanCode) << c.name;
     }
@@ -209,7 +210,7 @@ TEST(Script, EveryFaultStopsWithItsLineNumber) {
       {"10 shot\n", 1, "shot: missing file name"},
       {"10 vram   \n", 1, "vram: missing file name"},
       {"10 state now\n", 1, "state: takes no argument"},
-      {"10 end\n\n20 key a\n", 3, "nothing may follow 'end'"},
+      {"10 end\n\n20 key a\n", 3, "'end' must be the last line"},
       {"@12 key a\n@11 key b\n", 2, "time goes backwards: '@11' after @12"},
       {"@ key a\n", 1, "bad time '@'"},
       {"@1x key a\n", 1, "bad time '@1x'"},
@@ -257,8 +258,8 @@ TEST(Script, ReadsARecording) {
   ScriptError error;
   ASSERT_TRUE(parseScript(text, script, error)) << error.line << ": " << error.message;
   EXPECT_EQ(script.powerOn.timeOfDayClocks, 51539607552);
-  EXPECT_EQ(script.powerOn.retrace, 0);
-  EXPECT_EQ(script.powerOn.mouse, 1);
+  EXPECT_EQ(script.powerOn.retrace, OnOff::Off);
+  EXPECT_EQ(script.powerOn.mouse, OnOff::On);
   ASSERT_EQ(script.steps.size(), 5u);
   EXPECT_EQ(script.steps[0].clock, 1);
   EXPECT_EQ(script.steps[1].clock, 42268);
@@ -273,7 +274,7 @@ TEST(Script, ReadsARecording) {
   ASSERT_TRUE(parseScript("time-of-day 23:59:59\n", script, error)) << error.message;
   EXPECT_EQ(script.powerOn.timeOfDayClocks, clocksOfTimeOfDay(86399));
   EXPECT_LT(clocksOfTimeOfDay(86399), pc::TICKS_PER_DAY * pc::TICK_CLOCKS);
-  EXPECT_EQ(script.powerOn.retrace, -1);
+  EXPECT_EQ(script.powerOn.retrace, OnOff::Unset);
 }
 
 // Every key the keyboard can give is written with a name that reads back as
@@ -286,7 +287,7 @@ TEST(KeyNames, EveryKeyIsWrittenAsANameThatReadsBack) {
         const KeyCode key{static_cast<uint8_t>(character), static_cast<uint8_t>(scanCode)};
         const std::string name = keyWord(key, numLock);
         KeyCode read;
-        ASSERT_EQ(keyForName(name, numLock, read), 1) << name;
+        ASSERT_EQ(keyForName(name, numLock, read), KeyFound::Key) << name;
         EXPECT_EQ(read, key) << name;
       }
     }
@@ -307,7 +308,7 @@ TEST(Script, AByteOrderMarkMayStartIt) {
   Script script;
   ScriptError error;
   ASSERT_TRUE(parseScript("\xEF\xBB\xBFretrace off\n10 key a\n", script, error)) << error.message;
-  EXPECT_EQ(script.powerOn.retrace, 0);
+  EXPECT_EQ(script.powerOn.retrace, OnOff::Off);
   EXPECT_EQ(script.steps.size(), 1u);
 }
 

@@ -152,7 +152,7 @@ TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
     for (int y = c.y; y < c.y + c.h; ++y) {
       for (int x = c.x; x < c.x + c.w; ++x) after->pixels[y * 640 + x] ^= 9;
     }
-    const hosts::Area changed = hosts::changedArea(*after, before);
+    const hosts::Rect changed = hosts::changedArea(*after, before);
     EXPECT_EQ(changed.x, c.w > 0 ? c.x : 0);
     EXPECT_EQ(changed.w, c.w);
     EXPECT_EQ(changed.h, c.h);

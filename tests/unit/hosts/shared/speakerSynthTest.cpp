@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "hosts/shared/speakerSynth.h"
@@ -146,9 +147,9 @@ TEST_F(SpeakerSynth, HighTonesDoNotAlias) {
     double im = 0.0;
     const int n = static_cast<int>(s.size());
     for (int i = 0; i < n; ++i) {
-      const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / n);  // Hann window
-      re += w * s[i] * std::cos(2.0 * M_PI * hz * i / RATE);
-      im -= w * s[i] * std::sin(2.0 * M_PI * hz * i / RATE);
+      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n);  // Hann window
+      re += w * s[i] * std::cos(2.0 * std::numbers::pi * hz * i / RATE);
+      im -= w * s[i] * std::sin(2.0 * std::numbers::pi * hz * i / RATE);
     }
     return std::sqrt(re * re + im * im);
   };

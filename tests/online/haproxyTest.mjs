@@ -1,0 +1,186 @@
+// Two korvelan-server processes behind HAProxy with the shipped configuration,
+// TLS ended with a certificate made for the test: a room's connections all
+// reach the process that holds it, rooms spread over both, and when one
+// process stops its rooms end while new rooms go to the other.
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  Peer,
+  newRoomId,
+  openRoom,
+  scratchFolder,
+  scratchPage,
+  startServer,
+  stopServer,
+  waitFor,
+} from './harness.mjs';
+
+const CONFIG = new URL('../../packaging/haproxy-korvelan.cfg', import.meta.url);
+
+function has(program) {
+  try {
+    execFileSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// A free port on 127.0.0.1, for HAProxy to bind.
+async function freePort() {
+  const { createServer } = await import('node:net');
+  return new Promise((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+async function portAnswers(port) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on('error', () => resolve(false));
+  });
+}
+
+// The shipped configuration with this test's certificate, ports and servers.
+function testConfig(shipped, certificate, tlsPort, plainPort, servers) {
+  let config = shipped
+    .replace('crt /etc/haproxy/certs/korvelan.pem', `crt ${certificate}`)
+    .replace('bind :443 ', `bind 127.0.0.1:${tlsPort} `)
+    .replace('bind :80', `bind 127.0.0.1:${plainPort}`)
+    .replace(/^ {4}log global\n/m, '')
+    .replace(/^ {4}option httplog\n/m, '')
+    .replace(/^ {4}server .*\n/gm, '')
+    // Two descriptors a connection, within what the test may open.
+    .replace(/^( {4}maxconn) \d+$/m, '$1 2000');
+  for (const [i, server] of servers.entries())
+    config += `    server korvelan${i + 1} 127.0.0.1:${server.port}\n`;
+  assert.match(config, new RegExp(`bind 127\\.0\\.0\\.1:${tlsPort} ssl crt ${certificate}`));
+  assert.match(config, /balance url_param room\n\s+hash-type consistent/);
+  return config;
+}
+
+test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async (t) => {
+  const work = scratchFolder('haproxy');
+  const key = join(work, 'key.pem');
+  const certificate = join(work, 'certificate.pem');
+  execFileSync('openssl', [
+    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', certificate,
+  ], { stdio: 'ignore' });
+  const ca = readFileSync(certificate);
+  const bundle = join(work, 'korvelan.pem');
+  writeFileSync(bundle, Buffer.concat([ca, readFileSync(key)]), { mode: 0o600 });
+
+  const page = scratchPage();
+  const servers = [];
+  for (let i = 0; i < 2; ++i) servers.push(await startServer(page, ['--proxy', '127.0.0.1']));
+  const tlsPort = await freePort();
+  const plainPort = await freePort();
+  const configFile = join(work, 'haproxy.cfg');
+  writeFileSync(configFile, testConfig(readFileSync(CONFIG, 'utf8'), bundle, tlsPort, plainPort,
+                                       servers));
+  const haproxy = spawn('haproxy', ['-db', '-f', configFile], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let haproxyLog = '';
+  haproxy.stderr.on('data', (data) => (haproxyLog += data));
+  const peers = [];
+  t.after(async () => {
+    for (const peer of peers) peer.end();
+    haproxy.kill('SIGTERM');
+    for (const server of servers) await stopServer(server);
+  });
+  let listening = false;
+  for (let i = 0; i < 250 && !listening; ++i) {
+    listening = await portAnswers(tlsPort);
+    if (!listening) await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.ok(listening, `HAProxy does not listen: ${haproxyLog}`);
+
+  const origin = `https://127.0.0.1:${tlsPort}`;
+  const viaProxy = (roomId) =>
+    `wss://127.0.0.1:${tlsPort}/session` + (roomId ? `?room=${roomId}` : '');
+  const tls = { ca, origin };
+  const track = (peer) => (peers.push(peer), peer);
+
+  // The process that holds a room: the one a direct watcher finds it in.
+  async function holderOf(room) {
+    const holders = [];
+    for (const [i, server] of servers.entries()) {
+      if (server.exited) continue;
+      const probe = await new Peer(`ws://127.0.0.1:${server.port}/session?room=${room.id}`, {
+        origin: `http://127.0.0.1:${server.port}`,
+      }).open();
+      probe.say(`watch ${room.watch} 0`);
+      await waitFor('the probe answered', () => probe.messages.length || probe.closed);
+      if (probe.messages[0] === 'seat watcher') holders.push(i);
+      probe.end();
+    }
+    return holders;
+  }
+
+  // A room with a guest and a watcher, all through HAProxy.
+  async function fullRoom() {
+    const id = newRoomId();
+    const room = { id, ...(await openRoom(viaProxy(id), tls)) };
+    track(room.host);
+    room.guest = track(await new Peer(viaProxy(id), tls).open());
+    room.guest.say(`join ${room.player} 0`);
+    assert.match(await room.guest.expect('seat '), /^seat black /);
+    room.watcher = track(await new Peer(viaProxy(id), tls).open());
+    room.watcher.say(`watch ${room.watch} 0`);
+    assert.equal(await room.watcher.expect('seat '), 'seat watcher');
+    room.host.say('line retrace off');
+    await room.guest.expect('line retrace off');
+    await room.watcher.expect('line retrace off');
+    room.guest.say('key Enter');
+    await room.host.expect('input key Enter');
+    return room;
+  }
+
+  const rooms = [];
+  for (let i = 0; i < 12; ++i) rooms.push(await fullRoom());
+  const holders = [];
+  for (const room of rooms) {
+    const held = await holderOf(room);
+    assert.equal(held.length, 1, `room ${room.id} is in exactly one process`);
+    holders.push(held[0]);
+  }
+  assert.ok(holders.includes(0) && holders.includes(1), `rooms spread: ${holders}`);
+
+  // A page's files go to either process; plain HTTP goes to TLS.
+  const { get } = await import('node:https');
+  const status = await new Promise((resolve, reject) =>
+    get({ host: '127.0.0.1', port: tlsPort, path: '/', ca }, (response) => {
+      response.resume();
+      resolve(response.statusCode);
+    }).on('error', reject),
+  );
+  assert.equal(status, 200);
+
+  await stopServer(servers[0]);
+  for (const [i, room] of rooms.entries()) {
+    if (holders[i] === 0) {
+      // The process is gone: each of its participants sees its session end.
+      for (const peer of [room.host, room.guest, room.watcher]) await peer.closedWith();
+    } else {
+      room.host.say('line @1 key a');
+      await room.guest.expect('line @1 key a');
+      await room.watcher.expect('line @1 key a');
+      assert.equal(room.guest.closed, null);
+    }
+  }
+  // New rooms, whatever their ids, go to the process that is left.
+  for (let i = 0; i < 6; ++i) {
+    const room = await fullRoom();
+    assert.deepEqual(await holderOf(room), [1]);
+  }
+});
