@@ -48,7 +48,7 @@ for named in $(zcat "$root"/usr/share/man/man6/*.gz | grep -o '/usr/share/doc/ko
   [ -e "$root$named" ] || fail "a manual page names $named, which the package does not have"
 done
 echo "checkPackage: every link of the notes and every note the manual pages name is there"
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./(usr/(games|share/(applications|metainfo|icons|man|doc/korvelan))|lib/systemd/system)/' || true)
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(usr/(games|share/(applications|metainfo|icons|man|doc/korvelan|lintian/overrides))|lib/systemd/system)/' || true)
 [ -z "$stray" ] && echo "checkPackage: every file under /usr/games, /usr/share and /lib/systemd/system" ||
   fail "files outside their places: $stray"
 depends=$(dpkg-deb -f "$package" Depends)
