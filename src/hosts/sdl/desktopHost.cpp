@@ -308,7 +308,13 @@ void DesktopHost::typeKey(uint8_t character, uint8_t scanCode) {
   enterKey(character, scanCode);
 }
 
-bool DesktopHost::mouseEnters(int16_t x, int16_t y, uint16_t buttons) {
+// A follower's check that the machine met differently is told to the host too.
+void DesktopHost::checked(const hosts::Step& step, const std::string& miss) {
+  if (online != nullptr && online->following() && !miss.empty()) online->sendFault(step.line - 1);
+  PacedHost::checked(step, miss);
+}
+
+bool DesktopHost::admitPointer(int16_t x, int16_t y, uint16_t buttons) {
   if (online == nullptr) return true;
   if (online->following()) {
     online->sendMouse(x, y, buttons);

@@ -37,7 +37,8 @@ class DesktopHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return windowDirty_; }
-  bool mouseEnters(int16_t x, int16_t y, uint16_t buttons) override;
+  bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
+  void checked(const hosts::Step& step, const std::string& miss) override;
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
 

@@ -124,6 +124,10 @@ void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
                    std::to_string(buttons));
 }
 
+void Online::sendFault(int index) {
+  if (following_) connection_.send("fault " + std::to_string(index));
+}
+
 void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
   hosts::ScriptReader::LineKind kind;
   hosts::Step step;

@@ -40,6 +40,8 @@ class Online {
   void start(hosts::PacedHost& machine);
   void sendKey(const hosts::KeyCode& key);
   void sendMouse(int16_t x, int16_t y, uint16_t buttons);
+  // The check on stream line `index` (from 0) was met differently here.
+  void sendFault(int index);
 
   // A line of the recording, as the recorder writes it, for the stream.
   void streamLine(const std::string& line);

@@ -40,7 +40,7 @@ PacedHost::PacedHost() {
       recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
     for (const KeyCode& key : step.keys) recorder->key(pc::now(), key);
   };
-  session_.checked = [this](const Step&, const std::string& miss) { checked(miss); };
+  session_.checked = [this](const Step& step, const std::string& miss) { checked(step, miss); };
 }
 
 void PacedHost::start() {
@@ -131,7 +131,7 @@ bool PacedHost::replay(const Script& script, ScriptError& error) {
   return session_.play(script, error);
 }
 
-void PacedHost::checked(const std::string& miss) const {
+void PacedHost::checked(const Step&, const std::string& miss) {
   const std::string name = replayName.empty() ? "" : replayName + ": ";
   std::fprintf(stderr, "korvelan: %s%s\n", name.c_str(),
                miss.empty() ? "the replay reached the recorded state" : miss.c_str());
@@ -152,16 +152,12 @@ void PacedHost::pointerAt(int x, int y, uint16_t buttons) {
   int16_t pointerX = 0;
   int16_t pointerY = 0;
   windowToPointer(x, y, picture, pointerSpace(pointerMode_), pointerX, pointerY);
-  if (mouseEnters(pointerX, pointerY, buttons)) enterMouse(pointerX, pointerY, buttons);
+  if (admitPointer(pointerX, pointerY, buttons)) enterMouse(pointerX, pointerY, buttons);
 }
 
 void PacedHost::pointerLeft() {
   if (hostPointerHidden_) hideHostPointer(false);
   hostPointerHidden_ = false;
-}
-
-bool PacedHost::follow(const Step& step, std::string& message) {
-  return session_.add(step, message);
 }
 
 void PacedHost::holdTo(int64_t clock) {

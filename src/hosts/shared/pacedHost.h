@@ -50,14 +50,6 @@ class PacedHost : public pc::Host {
   // Each check's outcome goes to standard error.
   bool replay(const Script& script, ScriptError& error);
   bool replaying() const { return session_.inputsLeft() > 0; }
-  // Plays one more key, mouse change or check of a recording that arrives
-  // while the machine runs (an online session's stream), at its time; false
-  // with the reason in `message` for a step a window cannot play.
-  bool follow(const Step& step, std::string& message);
-  // The real clock now stands for machine time `clock`: a stream's follower
-  // keeps a little behind its leader. Far behind (joining late), the machine
-  // runs as fast as it can until it gets there.
-  void holdTo(int64_t clock);
   // The recording's name, in its printable form, for the checks' messages to
   // begin with; empty leaves it out.
   std::string replayName;
@@ -65,6 +57,13 @@ class PacedHost : public pc::Host {
   // until its last input; then the real clock takes up from there.
   bool hurry = false;
   bool hurrying() const { return hurry && replaying(); }
+  // Plays one more step of a recording that arrives while the machine runs
+  // (an online session's stream); false with the reason for one it cannot.
+  bool follow(const Step& step, std::string& message) { return session_.add(step, message); }
+  // The real clock now stands for machine time `clock`: a stream's follower
+  // keeps a little behind its leader. Far behind, the machine runs as fast as
+  // it can until it gets there.
+  void holdTo(int64_t clock);
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -88,26 +87,23 @@ class PacedHost : public pc::Host {
   void pointerAt(int x, int y, uint16_t buttons);
   // The pointer has left the host's surface, where the host's own pointer shows.
   void pointerLeft();
-  // The world's pointer as it would enter, in the video mode's pixels: false
-  // keeps it out of the machine (a seat's rules, or a follower's own mouse).
-  virtual bool mouseEnters(int16_t x, int16_t y, uint16_t buttons) {
-    (void)x;
-    (void)y;
-    (void)buttons;
-    return true;
-  }
   // Where the picture lies on the host's surface, in the pointer's units.
   virtual Rect picturePlace() = 0;
   // Over the picture the machine draws its own pointer and the host's is
   // hidden; beside it the host's shows.
   virtual void hideHostPointer(bool hidden) = 0;
+  // The world's pointer as it would enter; false keeps it out.
+  virtual bool admitPointer(int16_t, int16_t, uint16_t) { return true; }
+  // How a replay's check went: `miss` is empty when the state was as
+  // recorded. Standard error is told.
+  virtual void checked(const Step& step, const std::string& miss);
+  // True while a wait takes what arrived: the program has done all it was
+  // asked and polls for more.
+  bool waiting() const { return arrival_ >= 0; }
   // While hurrying: a moment for the world (the host stays responsive).
   virtual void breathe() {}
   // A hurried replay has caught up: the machine runs at real speed again.
   virtual void caughtUp() {}
-  // True while a wait takes what arrived: the program has done all it was
-  // asked and polls for more.
-  bool waiting() const { return arrival_ >= 0; }
 
  private:
   void pumpIfDue(int64_t real);
@@ -122,8 +118,6 @@ class PacedHost : public pc::Host {
   // out; INT64_MAX when nothing waits to be shown.
   int64_t nextPictureDue();
   void waitFor(int64_t clock);
-  // Says how a replay's check went.
-  void checked(const std::string& miss) const;
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);

@@ -36,6 +36,11 @@ class SessionRecorder {
   void mouse(int64_t clock, int16_t x, int16_t y, uint16_t buttons);
   // The keyboard's NumLock as the host sees it; names the keys that follow.
   void numLock(int64_t clock, bool on);
+  // The machine as the last input left it, and that input's time (-1 before
+  // any): what the end check holds, which a follower of the stream meets
+  // after the moment has passed.
+  const std::string& lastInputState() const { return lastInputState_; }
+  int64_t lastInputClock() const { return lastInputClock_; }
   // A session that never started: the temporary file goes again.
   void discard();
   // Ends the recording at `endClock`, the machine time the session stopped

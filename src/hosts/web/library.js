@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   korvelan_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
       var page = Module.page;
-      if (page.events.length > 0) {
+      if (page.events.length > 0 || (page.online && page.online.waiting())) {
         wakeUp(1);
         return;
       }
@@ -77,5 +77,46 @@ mergeInto(LibraryManager.library, {
 
   korvelan_caughtUp: function () {
     Module.page.caughtUp();
+  },
+
+  korvelan_onlineRole: function () {
+    return Module.page.online ? Module.page.online.role : 0;
+  },
+
+  korvelan_awaitStream__deps: ['$Asyncify'],
+  korvelan_awaitStream: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.online.awaitLine(wakeUp);
+    });
+  },
+
+  korvelan_takeStreamLine: function (line, capacity) {
+    var next = Module.page.online.takeStreamLine();
+    if (next === null) return 0;
+    stringToUTF8(next, line, capacity);
+    return 1;
+  },
+
+  korvelan_takeGuestInput: function (request, capacity) {
+    var next = Module.page.online.takeGuestInput();
+    if (next === null) return 0;
+    stringToUTF8(next, request, capacity);
+    return 1;
+  },
+
+  korvelan_streamLine: function (line) {
+    if (Module.page.online) Module.page.online.recorded(UTF8ToString(line));
+  },
+
+  korvelan_sendInput: function (request) {
+    Module.page.online.sendInput(UTF8ToString(request));
+  },
+
+  korvelan_checked: function (index, difference) {
+    Module.page.online.checked(index, UTF8ToString(difference));
+  },
+
+  korvelan_streamEnded: function () {
+    Module.page.online.streamEnded();
   },
 });

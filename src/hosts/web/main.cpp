@@ -35,11 +35,12 @@ bool readResumed(hosts::Script& script) {
 }  // namespace
 
 int main() {
-  pc::MachineConfig config;
-  config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   web::WebHost host;
+  // A page opened by a link switches its machine on as the host's was.
+  pc::MachineConfig config = host.awaitStreamHeader();
+  if (!host.following()) config.timeOfDayClocks = hosts::localTimeOfDayClocks();
   hosts::Script resumed;
-  const bool resuming = readResumed(resumed);
+  const bool resuming = !host.following() && readResumed(resumed);
   if (resuming) {
     const hosts::PowerOn& header = resumed.powerOn;
     if (header.timeOfDayClocks >= 0) config.timeOfDayClocks = header.timeOfDayClocks;
@@ -48,6 +49,7 @@ int main() {
     if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
   hosts::SessionRecorder recorder;
+  recorder.streamLine = [](const std::string& line) { korvelan_streamLine(line.c_str()); };
   host.recordingPath = "/korvelan-session.script";
   std::string error;
   if (recorder.open(host.recordingPath, config, error)) {

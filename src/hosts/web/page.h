@@ -23,6 +23,8 @@ enum PageEvent : int {
   PAGE_KEY_UP = 5,          // a key let go; [1] 1 when the page lost the keyboard instead
   PAGE_READ_BOARD = 6,      // the player asked to hear the whole board
   PAGE_TEXT = 7,            // [1] a character typed in the page's text field
+  PAGE_HOSTING = 8,         // [1] 1: an online session streams this machine, 0: no more
+  PAGE_PLAY_ALONE = 9,      // a guest or watcher stops following the stream
 };
 
 // The canvas's pixels at most, and its longest side: beyond them the browser
@@ -70,4 +72,23 @@ void korvelan_started();
 void korvelan_ended();
 // The session left last time has been played again up to where it was.
 void korvelan_caughtUp();
+
+// Online sessions.
+// What the page opened: 0 a game of its own, 1 the player link, 2 the watch link.
+int korvelan_onlineRole();
+// Yields to the browser until a line of the stream is there to take.
+void korvelan_awaitStream();
+// The next line of the stream followed, or of a guest's input requests, into
+// `line` (at most `capacity` bytes with its zero); 0 when none is waiting.
+int korvelan_takeStreamLine(char* line, int capacity);
+int korvelan_takeGuestInput(char* request, int capacity);
+// A line the recorder wrote, for the stream when hosting.
+void korvelan_streamLine(const char* line);
+// A guest's own key or click for the host ("key NAME", "mouse X Y B").
+void korvelan_sendInput(const char* request);
+// The check on stream line `index` was met (`difference` empty) or not.
+void korvelan_checked(int index, const char* difference);
+// The followed stream has ended (the host's end, or the player's choice):
+// the player plays on alone.
+void korvelan_streamEnded();
 }

@@ -87,6 +87,8 @@ void WebHost::caughtUp() {
 void WebHost::pumpEvents() {
   int event[PAGE_EVENT_INTS];
   char code[PAGE_CODE_CAPACITY];
+  if (following_) takeStream();
+  if (hosting_ && waiting()) takeGuestInputs();
   while (korvelan_takeEvent(event, PAGE_EVENT_INTS, code, PAGE_CODE_CAPACITY) != 0) {
     if (!handle(event, code)) break;
   }
@@ -191,6 +193,12 @@ bool WebHost::handle(const int* event, const char* code) {
       canvasDirty_ = true;
       break;
     }
+    case PAGE_HOSTING:
+      setHosting(event[1] != 0);
+      break;
+    case PAGE_PLAY_ALONE:
+      stopFollowing();
+      break;
     case PAGE_SAVE_RECORDING:
       saveRecording();
       break;
@@ -224,10 +232,10 @@ void WebHost::keyDown(const int* event, const char* code) {
   const hosts::KeyOutcome outcome = hosts::mapKey(usage, layoutCharacter, modifiers, false);
   noteNumLock((modifiers & hosts::MOD_NUM_LOCK) != 0);
   altEntry_.press(outcome, usage);
-  if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
+  if (outcome.toMachine) typeKey(outcome.character, outcome.scanCode);
   if (outcome.takesText && typed != 0 && (modifiers & (hosts::MOD_CTRL | hosts::MOD_ALT)) == 0) {
     const int character = hosts::codePage437Of(typed);
-    if (character >= 0) enterKey(static_cast<uint8_t>(character), outcome.scanCode);
+    if (character >= 0) typeKey(static_cast<uint8_t>(character), outcome.scanCode);
   }
   // PrintScreen and ScrollLock or Pause do what they do on the desktop.
   if (event[3] != 0) return;
@@ -246,7 +254,7 @@ void WebHost::keyUp(const int* event, const char* code) {
   }
   if (std::strcmp(code, "AltLeft") != 0 && std::strcmp(code, "AltRight") != 0) return;
   const hosts::KeyOutcome entered = altEntry_.altReleased();
-  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
+  if (entered.toMachine) typeKey(entered.character, entered.scanCode);
 }
 
 void WebHost::readScreenText() {
@@ -280,7 +288,7 @@ void WebHost::typed(char32_t character) {
   bool shifted = false;
   const uint16_t usage =
       character < 0x80 ? hosts::usageOfUsCharacter(static_cast<char>(character), shifted) : 0;
-  enterKey(static_cast<uint8_t>(pcCharacter), hosts::pcScanCode(usage));
+  typeKey(static_cast<uint8_t>(pcCharacter), hosts::pcScanCode(usage));
 }
 
 void WebHost::saveRecording() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/shared/guestInput.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
 
@@ -20,6 +21,11 @@ class WebHost : public hosts::PacedHost {
   // Where the session is recorded, and whether it still is.
   std::string recordingPath;
 
+  // A page opened by a link follows the stream of the session's host: the
+  // machine is switched on as the stream's header says, which this waits for.
+  bool following() const { return following_; }
+  pc::MachineConfig awaitStreamHeader();
+
  protected:
   void pumpEvents() override;
   bool waitForWorld(int64_t until) override;
@@ -29,6 +35,8 @@ class WebHost : public hosts::PacedHost {
   void hideHostPointer(bool hidden) override;
   void breathe() override;
   void caughtUp() override;
+  bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
+  void checked(const hosts::Step& step, const std::string& miss) override;
 
  private:
   // False when the events after this one must wait for the program.
@@ -39,6 +47,24 @@ class WebHost : public hosts::PacedHost {
   void saveRecording();
   void typed(char32_t character);
   void announce();
+  // A key of the page's own: the host's to judge while following its stream.
+  void typeKey(uint8_t character, uint8_t scanCode);
+  // Online sessions: the stream followed, the guest's requests entered.
+  void takeStream();
+  void takeGuestInputs();
+  void stopFollowing();
+  void setHosting(bool on);
+  void sendInputKey(uint8_t character, uint8_t scanCode);
+  // The host's own input under the seat rules (everything, while not hosting).
+  bool admitted(hosts::InputKind kind);
+
+  bool following_ = false;
+  bool hosting_ = false;
+  int role_ = 0;
+  hosts::ScriptReader stream_;
+  hosts::GuestInput guestInput_;
+  uint16_t hostHeld_ = 0;     // the host's own buttons as they last entered
+  uint16_t sentButtons_ = 0;  // a guest's buttons as last sent to the host
 
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;

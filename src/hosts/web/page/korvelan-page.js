@@ -726,8 +726,12 @@
     });
   }
 
+  // A page that follows someone else's game keeps nothing of it: the game
+  // kept is the player's own.
+  const following = () => Boolean(page.online && page.online.role !== 0);
+
   function keepSession() {
-    if (shown.ended || !programStarted || !window.FS) return;
+    if (shown.ended || !programStarted || !window.FS || following()) return;
     let text;
     try {
       text = new TextDecoder().decode(FS.readFile(SESSION_PATH));
@@ -782,7 +786,7 @@
   if (audio) audio.resume().then(soundRuns, () => {});
   canvas.focus();
   sessionStore('readonly', (store) => store.get('current')).then((text) => {
-    if (typeof text === 'string' && /^@\d+ (key|mouse) /m.test(text)) {
+    if (typeof text === 'string' && /^@\d+ (key|mouse) /m.test(text) && !following()) {
       offerSession(text);
     } else {
       loadProgram();
