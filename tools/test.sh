@@ -99,7 +99,7 @@ KORVELAN_PAGE="$PWD/build-web/src/hosts/web/page" \
   KORVELAN_SERVER="$PWD/build/src/server/korvelan-server" \
   KORVELAN_DESKTOP="$PWD/build/src/hosts/sdl/korvelan" \
   KORVELAN_WORK="$PWD/build-web/browserTest" \
-  node --test tests/browser/browserTest.mjs tests/browser/onlineTest.mjs \
+  node --test --test-concurrency=1 tests/browser/browserTest.mjs tests/browser/onlineTest.mjs \
     tests/browser/desktopOnlineTest.mjs | tee "$log"
 count=$(sed -n 's/^. pass \([0-9]*\)$/\1/p' "$log")
 rm -f "$log"

@@ -601,7 +601,9 @@ test('the page in headless Chromium', async (t) => {
             viewport: document.querySelector('meta[name=viewport]').content,
             canvas: box(document.getElementById('screen')),
             status: box(document.getElementById('status')),
-            targets: [...document.querySelectorAll('#side button, #side input, #side summary')].map(box),
+            // What the page hides (a panel not opened) is no target.
+            targets: [...document.querySelectorAll('#side button, #side input, #side summary')]
+              .filter((element) => element.getClientRects().length > 0).map(box),
           };
         });
         assert.doesNotMatch(layout.viewport, /user-scalable=no|maximum-scale/, 'zoom is allowed');

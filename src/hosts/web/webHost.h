@@ -53,6 +53,8 @@ class WebHost : public hosts::PacedHost {
   void takeStream();
   void takeGuestInputs();
   void stopFollowing();
+  // How far behind the stream's newest line, at `lineClock`, the machine keeps.
+  int64_t followMargin(int64_t lineClock);
   void setHosting(bool on);
   void sendInputKey(uint8_t character, uint8_t scanCode);
   // The host's own input under the seat rules (everything, while not hosting).
@@ -63,6 +65,9 @@ class WebHost : public hosts::PacedHost {
   int role_ = 0;
   hosts::ScriptReader stream_;
   hosts::GuestInput guestInput_;
+  int64_t lastArrival_ = -1;  // when the stream's last line came, on the browser's clock
+  int64_t lastLineClock_ = 0;
+  double lateness_ = 0;       // the most a line came late lately, in clocks
   uint16_t hostHeld_ = 0;     // the host's own buttons as they last entered
   uint16_t sentButtons_ = 0;  // a guest's buttons as last sent to the host
 

@@ -5,6 +5,8 @@
 // after the stream's end the machine the player's own.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -22,7 +24,17 @@ constexpr int REQUEST_CAPACITY = 64;
 // How far the follower's machine keeps behind the stream's newest line: the
 // network's delay is already behind it, so this is only room for the delay's
 // changes from line to line, and a guest's own key shows this much later.
-constexpr int64_t FOLLOW_MARGIN = 30 * hosts::CLOCKS_PER_MILLISECOND;
+// It is this much at least, and twice the most a line has lately come later
+// than the one before it would have it come.
+constexpr int64_t LEAST_MARGIN = 8 * hosts::CLOCKS_PER_MILLISECOND;
+constexpr int64_t MOST_MARGIN = 500 * hosts::CLOCKS_PER_MILLISECOND;
+// The lateness remembered halves in this much real time.
+constexpr double LATENESS_HALF_LIFE_MS = 5000;
+
+// The browser's clock in machine clocks, which no holding moves.
+int64_t steadyClock() {
+  return static_cast<int64_t>(emscripten_get_now() * static_cast<double>(pc::CLOCK_HZ) / 1000.0);
+}
 // State checks beside the host's input at least this often.
 constexpr int64_t CHECK_INTERVAL = 3000 * hosts::CLOCKS_PER_MILLISECOND;
 
@@ -100,8 +112,24 @@ void WebHost::takeStream() {
       stopFollowing();
       return;
     }
-    holdTo(step.clock - FOLLOW_MARGIN);
+    holdTo(step.clock - followMargin(step.clock));
   }
+}
+
+// A line should come as long after the one before as the host's machine took
+// between them; what it comes later than that is the network's jitter.
+int64_t WebHost::followMargin(int64_t lineClock) {
+  const int64_t arrival = steadyClock();
+  if (lastArrival_ >= 0) {
+    const int64_t late = (arrival - lastArrival_) - (lineClock - lastLineClock_);
+    const double elapsedMs =
+        static_cast<double>(arrival - lastArrival_) * 1000.0 / static_cast<double>(pc::CLOCK_HZ);
+    lateness_ *= std::exp2(-elapsedMs / LATENESS_HALF_LIFE_MS);
+    if (static_cast<double>(late) > lateness_) lateness_ = static_cast<double>(late);
+  }
+  lastArrival_ = arrival;
+  lastLineClock_ = lineClock;
+  return std::clamp(LEAST_MARGIN + static_cast<int64_t>(2 * lateness_), LEAST_MARGIN, MOST_MARGIN);
 }
 
 void WebHost::stopFollowing() {
