@@ -26,7 +26,7 @@ constexpr int REQUEST_CAPACITY = 64;
 // changes from line to line, and a guest's own key shows this much later.
 // It is this much at least, and twice the most a line has lately come later
 // than the one before it would have it come.
-constexpr int64_t LEAST_MARGIN = 8 * hosts::CLOCKS_PER_MILLISECOND;
+constexpr int64_t LEAST_MARGIN = 20 * hosts::CLOCKS_PER_MILLISECOND;
 constexpr int64_t MOST_MARGIN = 500 * hosts::CLOCKS_PER_MILLISECOND;
 // The lateness remembered halves in this much real time.
 constexpr double LATENESS_HALF_LIFE_MS = 5000;

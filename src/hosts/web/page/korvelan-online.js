@@ -7,8 +7,7 @@
 'use strict';
 
 (function () {
-  const PAGE_HOSTING = 8;
-  const PAGE_PLAY_ALONE = 9;
+  const { PAGE_HOSTING, PAGE_PLAY_ALONE } = KORVELAN_PROTOCOL;
   const PING_INTERVAL = 2000;
   const FIRST_RETRY = 500;
   const LAST_RETRY = 8000;
