@@ -7,14 +7,15 @@
 #   only hosts/sdl includes SDL, only hosts/web Emscripten; nothing outside
 #   hosts/ includes a host header
 #   hosts/shared serves every host and includes none of them
-#   server/ runs no machine: of the rest only hosts/shared, and only it Boost
+#   server/ runs no machine: of the rest only hosts/shared, and only it Boost,
+#   but for the desktop's one network file (hosts/sdl/onlineConnection.cpp)
 set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root/src" || exit 2
 fail=0
-check() {  # folder, forbidden include pattern, reason
+check() {  # folder, forbidden include pattern, reason[, file left out]
   local hits
-  hits=$(grep -rnE "^\s*#\s*include\s*[<\"]($2)" "$1" 2>/dev/null)
+  hits=$(grep -rnE ${4:+--exclude="$4"} "^\s*#\s*include\s*[<\"]($2)" "$1" 2>/dev/null)
   if [ -n "$hits" ]; then
     echo "layering: $3"
     echo "$hits"
@@ -36,8 +37,9 @@ for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts
 done
 check server 'rules/|computer/|screen/|devices/|flow/|pc/|hosts/(sdl|web|headless)/' \
   "server/ reaches past the shared host layer"
-for d in rules computer screen devices flow pc hosts; do
+for d in rules computer screen devices flow pc hosts/shared hosts/headless hosts/web; do
   check "$d" 'boost/' "only server/ includes Boost"
 done
+check hosts/sdl 'boost/' "the desktop's Boost is its network file's alone" onlineConnection.cpp
 [ $fail -eq 0 ] && echo "layering: clean"
 exit $fail

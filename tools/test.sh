@@ -96,9 +96,11 @@ KORVELAN_PAGE="$PWD/build-web/src/hosts/web/page" \
   KORVELAN_HEADLESS="$PWD/build/src/hosts/headless/korvelan-headless" \
   KORVELAN_COMPARE="$PWD/build/tests/desktop/compareFrames" \
   KORVELAN_SOUND_CHECK="$PWD/build/tests/desktop/soundCheck" \
-  KORVELAN_WORK="$PWD/build-web/browserTest" \
   KORVELAN_SERVER="$PWD/build/src/server/korvelan-server" \
-  node --test --test-concurrency=1 tests/browser/browserTest.mjs tests/browser/onlineTest.mjs | tee "$log"
+  KORVELAN_DESKTOP="$PWD/build/src/hosts/sdl/korvelan" \
+  KORVELAN_WORK="$PWD/build-web/browserTest" \
+  node --test --test-concurrency=1 tests/browser/browserTest.mjs tests/browser/onlineTest.mjs \
+    tests/browser/desktopOnlineTest.mjs | tee "$log"
 count=$(sed -n 's/^. pass \([0-9]*\)$/\1/p' "$log")
 rm -f "$log"
 passed=$((passed + ${count:-0}))

@@ -77,6 +77,7 @@ void DesktopHost::pumpEvents() {
     if (!handle(event)) break;
   }
   if (rightAltPending_) rightAltKey();
+  if (online != nullptr) online->pump(*this, waiting());
   keepNotice();
 }
 
@@ -200,7 +201,7 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
   keyJustPressed_ = true;
   textWanted_ = outcome.takesText;
   textScanCode_ = outcome.scanCode;
-  if (outcome.toMachine) enterKey(outcome.character, outcome.scanCode);
+  if (outcome.toMachine) typeKey(outcome.character, outcome.scanCode);
   if (key.repeat != 0 && outcome.host != hosts::HostKey::none) return;
   switch (outcome.host) {
     case hosts::HostKey::none:
@@ -232,13 +233,13 @@ void DesktopHost::keyDown(const SDL_KeyboardEvent& key) {
 void DesktopHost::keyUp(const SDL_KeyboardEvent& key) {
   if (key.keysym.scancode != SDL_SCANCODE_LALT && key.keysym.scancode != SDL_SCANCODE_RALT) return;
   const hosts::KeyOutcome entered = altEntry_.altReleased();
-  if (entered.toMachine) enterKey(entered.character, entered.scanCode);
+  if (entered.toMachine) typeKey(entered.character, entered.scanCode);
 }
 
 void DesktopHost::rightAltKey() {
   rightAltPending_ = false;
   textWanted_ = false;
-  if (rightAltOutcome_.toMachine) enterKey(rightAltOutcome_.character, rightAltOutcome_.scanCode);
+  if (rightAltOutcome_.toMachine) typeKey(rightAltOutcome_.character, rightAltOutcome_.scanCode);
 }
 
 void DesktopHost::screenshot() {
@@ -295,7 +296,33 @@ void DesktopHost::text(const char* utf8) {
   textWanted_ = false;
   uint8_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   const int count = hosts::textToCodePage437(utf8, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-  for (int i = 0; i < count; ++i) enterKey(characters[i], scanCode);
+  for (int i = 0; i < count; ++i) typeKey(characters[i], scanCode);
+}
+
+// The player's own key: in an online session, the host's to judge, or held
+// to the seat's rules on the host's own machine.
+void DesktopHost::typeKey(uint8_t character, uint8_t scanCode) {
+  const hosts::KeyCode key{character, scanCode};
+  if (online != nullptr && online->following()) return online->sendKey(key);
+  if (online != nullptr && !online->admitted(hosts::kindOfKey(key))) return;
+  enterKey(character, scanCode);
+}
+
+// A follower's check that the machine met differently is told to the host too.
+void DesktopHost::checked(const hosts::Step& step, const std::string& miss) {
+  if (online != nullptr && online->following() && !miss.empty()) online->sendFault(step.line - 1);
+  PacedHost::checked(step, miss);
+}
+
+bool DesktopHost::admitPointer(int16_t x, int16_t y, uint16_t buttons) {
+  if (online == nullptr) return true;
+  if (online->following()) {
+    online->sendMouse(x, y, buttons);
+    return false;
+  }
+  if (!online->admitted(hosts::kindOfMouse(x, y, buttons, heldButtons_))) return false;
+  heldButtons_ = buttons;
+  return true;
 }
 
 }  // namespace desktop

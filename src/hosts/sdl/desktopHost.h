@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/sdl/desktopOnline.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
 
@@ -28,12 +29,16 @@ class DesktopHost : public hosts::PacedHost {
 
   // Where screenshots and text pages go.
   std::string picturesFolder = ".";
+  // The online session this machine takes part in, when there is one.
+  Online* online = nullptr;
 
  protected:
   void pumpEvents() override;
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return windowDirty_; }
+  bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
+  void checked(const hosts::Step& step, const std::string& miss) override;
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
 
@@ -45,6 +50,7 @@ class DesktopHost : public hosts::PacedHost {
   void text(const char* utf8);
   // The key pressed with the right Alt key had no typed text: it is an Alt key.
   void rightAltKey();
+  void typeKey(uint8_t character, uint8_t scanCode);
   void screenshot();
   void savePageText();
 
@@ -60,6 +66,7 @@ class DesktopHost : public hosts::PacedHost {
   char32_t rightAltCharacter_ = 0;
   hosts::AltEntry altEntry_;
   uint32_t buttons_ = 0;         // SDL's button mask, as the events tell it
+  uint16_t heldButtons_ = 0;     // the buttons as they last entered the machine
   uint32_t ignoredButtons_ = 0;  // pressed outside the picture: they do nothing
 };
 

@@ -19,6 +19,10 @@ const char* const USAGE =
     "  --display c|e|v         answer the start question: CGA, EGA or VGA\n"
     "  --record FILE           write the session to FILE, to replay it later\n"
     "  --replay FILE           play a recorded session back, then go on from where it ended\n"
+    "  --invite SERVER         open a room on a korvelan-server (ws://HOST:PORT or\n"
+    "                          http://HOST:PORT) and play White there; the player\n"
+    "                          and watch links are printed and shown in the title\n"
+    "  --join LINK             open a room's player link (play Black) or watch link\n"
     "  --version               the program's version\n"
     "  --help, -h              this text\n"
     "Each option's value may also follow an '=', as in --window=800x600.\n";
@@ -49,7 +53,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
       return false;
     }
     const bool takesValue = option == "--record" || option == "--replay" || option == "--window" ||
-                            option == "--scale" || option == "--volume" || option == "--display";
+                            option == "--scale" || option == "--volume" || option == "--display" ||
+                            option == "--invite" || option == "--join";
     const bool known = takesValue || option == "--help" || option == "--version" ||
                        option == "--fullscreen" || option == "--mute" || option == "--sound";
     if (!known) {
@@ -80,7 +85,13 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
       const std::string value = joined ? joinedValue : argv[++i];
       const std::string bad = option + " takes ";
       const std::string quoted = ", not '" + hosts::printable(value) + "'";
-      if (option == "--record" || option == "--replay") {
+      if (option == "--invite") {
+        if (!hosts::parseOnlineServer(value, options.inviteServer, error)) return false;
+        options.invite = true;
+      } else if (option == "--join") {
+        if (!hosts::parseOnlineLink(value, options.joinLink, error)) return false;
+        options.join = true;
+      } else if (option == "--record" || option == "--replay") {
         if (value.empty()) {
           error = option + " needs a file";
           return false;
@@ -112,6 +123,16 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         options.display = value[0];
       }
     }
+  }
+  // A game online is one live game: not a replay, and only one of them.
+  const char* clash = nullptr;
+  if (options.invite && options.join) clash = "--invite and --join";
+  if (options.invite && !options.replayPath.empty()) clash = "--invite and --replay";
+  if (options.join && !options.replayPath.empty()) clash = "--join and --replay";
+  if (options.join && !options.recordPath.empty()) clash = "--join and --record";
+  if (clash != nullptr) {
+    error = std::string(clash) + " cannot be given together";
+    return false;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "hosts/shared/onlineLink.h"
+
 namespace desktop {
 
 enum class ScaleMode { unset, sharp, integer };
@@ -23,6 +25,10 @@ struct Options {
   int volume = -1;                     // 0-100
   SoundMode sound = SoundMode::unset;  // --sound or --mute
   char display = 0;                    // the start question's answer: 'c', 'e' or 'v'
+  bool invite = false;                 // open a room on inviteServer
+  hosts::OnlineServer inviteServer;
+  bool join = false;  // take the seat of joinLink, or watch
+  hosts::OnlineLink joinLink;
 };
 
 // The options' help, as --help prints it.

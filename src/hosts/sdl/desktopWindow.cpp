@@ -349,9 +349,29 @@ bool toggleFullscreen() {
   return true;
 }
 
+namespace {
+
+std::string titleStatus;  // what the title says before any notice
+std::string shownNotice;  // the notice after it, while noticeEnd is set
+
+std::string plainTitle() {
+  return titleStatus.empty() ? std::string(TITLE) : std::string(TITLE) + " - " + titleStatus;
+}
+
+}  // namespace
+
+void setTitleStatus(const std::string& status) {
+  if (status == titleStatus) return;
+  titleStatus = status;
+  if (window == nullptr) return;
+  const std::string title = noticeEnd == 0 ? plainTitle() : plainTitle() + " - " + shownNotice;
+  SDL_SetWindowTitle(window, title.c_str());
+}
+
 // Plain ASCII: a title with other characters is lost under the C locale.
 void showNotice(const std::string& notice) {
-  const std::string title = std::string(TITLE) + " - " + notice;
+  shownNotice = notice;
+  const std::string title = plainTitle() + " - " + notice;
   SDL_SetWindowTitle(window, title.c_str());
   noticeEnd = SDL_GetTicks() + NOTICE_MILLISECONDS;
   if (noticeEnd == 0) noticeEnd = 1;
@@ -361,7 +381,7 @@ int keepNotice() {
   if (noticeEnd == 0) return -1;
   const Uint32 now = SDL_GetTicks();
   if (!SDL_TICKS_PASSED(now, noticeEnd)) return static_cast<int>(noticeEnd - now);
-  SDL_SetWindowTitle(window, TITLE);
+  SDL_SetWindowTitle(window, plainTitle().c_str());
   noticeEnd = 0;
   return -1;
 }

@@ -38,6 +38,9 @@ hosts::Rect windowPicture();
 // Desktop fullscreen, or back to the window's former size; false with SDL's
 // reason in SDL_GetError() when the desktop gives no fullscreen.
 bool toggleFullscreen();
+// What the title says after the program's name for as long as it holds (an
+// online session's seat, turn and connection); empty for none.
+void setTitleStatus(const std::string& status);
 // The title with `notice` after it, for a few seconds.
 void showNotice(const std::string& notice);
 // Puts the plain title back once a notice's time is up; returns the

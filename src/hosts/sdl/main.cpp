@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "flow/programFlow.h"
 #include "hosts/sdl/desktopHost.h"
+#include "hosts/sdl/desktopOnline.h"
 #include "hosts/sdl/desktopOptions.h"
 #include "hosts/sdl/desktopPlaces.h"
 #include "hosts/sdl/desktopSettings.h"
@@ -120,6 +123,20 @@ desktop::Settings settingsFor(const desktop::Options& options, const std::string
   return settings;
 }
 
+// State checks go out in a hosted session's stream at least this often.
+constexpr int64_t ONLINE_CHECK_INTERVAL = 3000 * hosts::CLOCKS_PER_MILLISECOND;
+
+// A hosted session not asked to be kept is still recorded, for the stream,
+// under a name of its own in the temporary folder; the recorder creates its
+// file anew and follows no link, so a name taken there already is refused.
+std::string onlineRecordingPath() {
+  std::error_code fault;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(fault);
+  std::random_device random;
+  const std::string name = "korvelan-online-" + std::to_string(random()) + std::to_string(random());
+  return ((fault ? std::filesystem::path(".") : folder) / name).string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +176,19 @@ int main(int argc, char** argv) {
       config.retracePresent = header.retrace == hosts::OnOff::On;
     if (header.mouse != hosts::OnOff::Unset) config.mousePresent = header.mouse == hosts::OnOff::On;
   }
+  // The room is opened or joined before any window: a server that is not
+  // there or will not have the room is said on the command line.
+  desktop::Online online;
+  if (options.join) {
+    std::string error;
+    if (!online.join(options.joinLink, config, error)) return fail(error);
+    std::printf("korvelan: %s\n", online.seat() == hosts::Seat::Black
+                                      ? "you play Black; the host plays White"
+                                      : "you watch the game");
+    std::fflush(stdout);
+  }
   desktop::DesktopHost host;
+  if (options.join) host.online = &online;
   host.picturesFolder = desktop::picturesFolder();
   if (!replayPath.empty()) {
     hosts::ScriptError error;
@@ -168,11 +197,24 @@ int main(int argc, char** argv) {
                   error.message);
     host.replayName = hosts::printablePath(replayPath);
   }
-  // A recording that cannot be written is refused before any window opens.
+  std::string onlinePath;  // the stream's recording when none was asked for
   hosts::SessionRecorder recorder;
-  if (!recordPath.empty()) {
+  if (options.invite) {
     std::string error;
-    if (!recorder.open(recordPath, config, error)) return fail(error);
+    if (!online.host(options.inviteServer, error)) return fail(error);
+    if (recordPath.empty()) onlinePath = onlineRecordingPath();
+    std::printf("korvelan: the player link, for your opponent: %s\n", online.playerLink().c_str());
+    std::printf("korvelan: the watch link, for anyone: %s\n", online.watchLink().c_str());
+    std::fflush(stdout);
+    recorder.streamLine = [&online](const std::string& line) { online.streamLine(line); };
+    recorder.checkInterval = ONLINE_CHECK_INTERVAL;
+    host.online = &online;
+  }
+  // A recording that cannot be written is refused before any window opens.
+  const std::string recordingPath = onlinePath.empty() ? recordPath : onlinePath;
+  if (!recordingPath.empty()) {
+    std::string error;
+    if (!recorder.open(recordingPath, config, error)) return fail(error);
     host.recorder = &recorder;
   }
   // SDL would turn SIGINT and SIGTERM into a closed window but leave SIGHUP
@@ -212,6 +254,7 @@ int main(int argc, char** argv) {
   SDL_StartTextInput();
   pc::powerOn(host, config);
   host.start();
+  if (options.join) online.start(host);
   desktop::startSpeakerOutput(settings.volume);
   if (options.display != 0) {
     // Typed ahead, as a player who knows the question would.
@@ -225,7 +268,17 @@ int main(int argc, char** argv) {
     // The window was closed or a signal asked the program to stop: the machine is off.
   }
   int status = 0;
-  if (recorder.active()) {
+  // The stream ends with the game here; the recording's own end follows.
+  if (online.hosting()) {
+    recorder.streamLine = nullptr;
+    online.endStream(pc::now());
+  }
+  if (recorder.active() && !onlinePath.empty()) {
+    // The stream's end goes out; the recording was only for the stream.
+    std::string error;
+    recorder.finish(pc::now(), error);
+    std::remove(recordingPath.c_str());
+  } else if (recorder.active()) {
     std::string error;
     if (recorder.finish(pc::now(), error)) {
       std::printf("korvelan: the session is recorded in %s\n",
@@ -234,6 +287,8 @@ int main(int argc, char** argv) {
       status = fail(error);
     }
   }
+
+  online.close();
 
   const desktop::WindowSetup now = desktop::windowSetup();
   settings.windowWidth = now.width;

@@ -68,6 +68,10 @@ int main() {
   }
   pc::powerOn(host, config);
   host.start();
+  // What came with the greeting goes on the agenda before the program runs:
+  // a host's input in its first milliseconds (a desktop's pointer entering
+  // as its window opens) is then not late.
+  if (host.following()) host.takeStream();
   korvelan_started();
   // Closing the page ends everything at once: the machine is never switched
   // off from outside, so the program runs until it ends by itself.

@@ -16,6 +16,8 @@ namespace web {
 
 class WebHost : public hosts::PacedHost {
  public:
+  // Puts the followed stream's waiting lines on the machine's agenda.
+  void takeStream();
   WebHost();
   void speaker(const pc::SpeakerEvent& event) override;
 
@@ -52,7 +54,6 @@ class WebHost : public hosts::PacedHost {
   // A key of the page's own: the host's to judge while following its stream.
   void typeKey(uint8_t character, uint8_t scanCode);
   // Online sessions: the stream followed, the guest's requests entered.
-  void takeStream();
   void takeGuestInputs();
   void stopFollowing();
   // How far behind the stream's newest line, at `lineClock`, the machine keeps.

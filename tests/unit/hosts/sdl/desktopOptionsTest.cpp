@@ -80,6 +80,15 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
       {{"--fullscreen", "--fullscreen"}, "--fullscreen given twice"},
       {{"-h", "--help"}, "--help given twice"},
       {{"--mute", "--sound"}, "--mute and --sound ask for opposite things; give one"},
+      {{"--invite", "ws://h:8080", "--join", "http://h:8080/#play=AbCdEfGhIjKlMnOpQr-_09"},
+       "--invite and --join cannot be given together"},
+      {{"--invite", "ws://h:8080", "--replay", "a"},
+       "--invite and --replay cannot be given together"},
+      {{"--join=http://h:8080/#watch=AbCdEfGhIjKlMnOpQr-_09", "--record", "a"},
+       "--join and --record cannot be given together"},
+      {{"--invite", "h:8080"},
+       "the server's address is not one of ws://HOST:PORT or http://HOST:PORT"},
+      {{"--join", "http://h:8080/"}, "the link is not a room's: it ends in #play=ID or #watch=ID"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -88,6 +97,19 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
     EXPECT_FALSE(parse(c.words, options, error));
     EXPECT_EQ(error, c.message);
   }
+}
+
+TEST(DesktopOptions, OnlineServerAndLink) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse({"--invite=http://127.0.0.1:8080/", "--record", "a.script"}, options, error))
+      << error;
+  EXPECT_TRUE(options.invite);
+  EXPECT_EQ(options.inviteServer.port, 8080);
+  options = Options{};
+  ASSERT_TRUE(parse({"--join", "ws://h:9/#watch=AbCdEfGhIjKlMnOpQr-_09"}, options, error)) << error;
+  EXPECT_TRUE(options.join);
+  EXPECT_EQ(options.joinLink.kind, hosts::LinkKind::Watch);
 }
 
 // The forms people type: a value after '=', -h for --help, and --sound,

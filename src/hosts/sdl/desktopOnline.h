@@ -1,0 +1,82 @@
+// The desktop's part in an online session. Before the window opens: the room
+// opened on the server, or the seat taken or the watch begun. Then, polled
+// from the host's event pump: as the host, the recorder's lines streamed out
+// and the guest's requests entered under the seat rules; the title kept on
+// the seat, whose turn it is and the connection; as a guest or watcher, the
+// host's stream followed a little behind it and the player's own input sent
+// to the host, until the stream's end leaves the machine to the player.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "hosts/sdl/onlineConnection.h"
+#include "hosts/shared/guestInput.h"
+#include "hosts/shared/onlineLink.h"
+#include "hosts/shared/onlineSeats.h"
+#include "hosts/shared/pacedHost.h"
+#include "hosts/shared/script.h"
+#include "pc/host.h"
+
+namespace desktop {
+
+class Online {
+ public:
+  // Opens a room on `server`, holding White: false with one line in `error`.
+  bool host(const hosts::OnlineServer& server, std::string& error);
+  bool hosting() const { return hosting_; }
+  const std::string& playerLink() const { return playerLink_; }
+  const std::string& watchLink() const { return watchLink_; }
+
+  // Opens a room's player link (Black, or watching when Black is held) or
+  // watch link and reads the stream's header, for the machine to be switched
+  // on as the host's was: false with one line in `error`.
+  bool join(const hosts::OnlineLink& link, pc::MachineConfig& config, std::string& error);
+  // The machine follows the host's stream: its player's input goes there.
+  bool following() const { return following_; }
+  hosts::Seat seat() const { return seat_; }
+  // The machine is on: the stream's lines that came with the greeting go on
+  // its agenda before the program runs, so the first of them are not late.
+  void start(hosts::PacedHost& machine);
+  void sendKey(const hosts::KeyCode& key);
+  void sendMouse(int16_t x, int16_t y, uint16_t buttons);
+  // The check on stream line `index` (from 0) was met differently here.
+  void sendFault(int index);
+
+  // A line of the recording, as the recorder writes it, for the stream.
+  void streamLine(const std::string& line);
+  // The game ends here: the machine's state as a check at `clock`, where
+  // every follower meets it, and the stream's end.
+  void endStream(int64_t clock);
+  // May the host's own input of this kind enter its machine?
+  bool admitted(hosts::InputKind kind) const;
+  // Takes what the server sent; the guest's next request enters `machine`
+  // when the program `waiting` for input can answer it before the next.
+  void pump(hosts::PacedHost& machine, bool waiting);
+  // The session's last lines go out, and the connection closes.
+  void close();
+
+ private:
+  void handle(const std::string& message, hosts::PacedHost& machine);
+  void takeLine(const std::string& line, hosts::PacedHost& machine);
+  void stopFollowing(const std::string& why);
+  void tell(const std::string& notice);
+  void showStatus();
+
+  OnlineConnection connection_;
+  bool hosting_ = false;
+  bool following_ = false;
+  hosts::Seat seat_ = hosts::Seat::White;
+  hosts::ScriptReader stream_;
+  std::deque<std::string> earlyLines_;  // came with the greeting, after the header
+  uint16_t sentButtons_ = 0;
+  bool hostAway_ = false;
+  std::string playerLink_;
+  std::string watchLink_;
+  bool guestIn_ = false;
+  bool lost_ = false;
+  std::deque<std::string> guestRequests_;
+  hosts::GuestInput guestInput_;
+};
+
+}  // namespace desktop
