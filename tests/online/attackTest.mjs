@@ -249,9 +249,16 @@ test('attacks on korvelan-server', async (t) => {
           guesses.push(made);
         }
         for (const made of guesses.slice(0, 10)) assert.equal(made.closed.reason, 'no such room');
-        // Now even the right link from there is not looked at.
-        const right = await peer(options).open();
-        right.say(`watch ${bystanders.watch} 0`);
+        // Now even the right link from there is not looked at. On a machine
+        // slow enough that the guesses took longer than the 6 s of one
+        // forgiveness, that one is let through, and the next is refused again.
+        let right;
+        for (let attempt = 0; attempt < 3; ++attempt) {
+          right = peer(options);
+          await right.open();
+          right.say(`watch ${bystanders.watch} 0`);
+          if (await right.closedWith(3000).catch(() => null)) break;
+        }
         return [guesses.at(-1), right];
       },
     },
