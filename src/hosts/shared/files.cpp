@@ -423,18 +423,6 @@ std::string folderOfPath(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// Gives the unnamed file `fd` the name `path`, never replacing a file that
-// holds it (EEXIST); the error, or 0.
-int linkStreamedFile(int fd, const std::string& path) {
-  char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  const int failure = errno;
-  // Without /proc the descriptor itself is linked, where the process may.
-  if (failure == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  return failure;
-}
 #endif
 
 }  // namespace
@@ -495,14 +483,13 @@ void StreamedFile::flush() {
 int StreamedFile::takeName() {
 #if defined(__linux__) && defined(O_TMPFILE)
   if (temporary_.empty()) {
-    const int linked = linkStreamedFile(fd_, path_);
+    const int linked = linkUnnamed(fd_, AT_FDCWD, path_);
     if (linked != EEXIST) return linked;
     // An old file holds the name: the new one takes a temporary name for as
     // long as the rename over it takes.
-    for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-      const std::string candidate =
-          path_ + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      const int result = linkStreamedFile(fd_, candidate);
+    for (int i = 0; i < NAME_TRIES && temporary_.empty(); ++i) {
+      const std::string candidate = path_ + "." + uniqueSuffix();
+      const int result = linkUnnamed(fd_, AT_FDCWD, candidate);
       if (result == 0) temporary_ = candidate;
       if (result != 0 && result != EEXIST) return result;
     }

@@ -15,44 +15,12 @@
 #include <vector>
 
 #include "hosts/shared/files.h"
+#include "unit/hosts/shared/filesFixture.h"
 
 namespace hosts {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder =
-        fs::temp_directory_path() /
-        ("korvelan-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string put(const std::string& name, const std::string& text) {
-    const std::string path = (folder / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  static std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  // The folder's entries, to show that no temporary file is left behind.
-  int entries() const {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
-    return count;
-  }
-
-  fs::path folder;
-};
 
 TEST_F(FilesTest, ReadingTakesARegularFileUpToTheLimitAndRefusesTheRest) {
   struct Case {
