@@ -283,11 +283,20 @@
     if (turn) parts.push(turn);
     if (online.rtt !== null && online.connection === 'connected') parts.push('round trip ' + online.rtt + ' ms');
     if (online.faults.length) parts.push(online.faults.length + ' differing checks');
-    stateText.textContent = parts.join(' · ');
-    invite.hidden = online.role !== 0 || hostToken !== null || online.connection === 'no server';
-    links.hidden = !(online.role === 0 && hostToken);
-    alone.hidden = !online.following;
-    button.textContent = online.connection === 'connected' ? 'Online' : 'Play online';
+    setText(stateText, parts.join(' · '));
+    setHidden(invite, online.role !== 0 || hostToken !== null || online.connection === 'no server');
+    setHidden(links, !(online.role === 0 && hostToken));
+    setHidden(alone, !online.following);
+    setText(button, online.connection === 'connected' ? 'Online' : 'Play online');
+  }
+  // The panel is looked at twice a second for the game's turn and the round
+  // trip, but only what differs is written: a page rewritten as it stands is
+  // laid out, painted and handed to screen readers again for nothing.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+  function setHidden(element, hidden) {
+    if (element.hidden !== hidden) element.hidden = hidden;
   }
   setInterval(show, 500);
 
