@@ -244,11 +244,16 @@
     };
   }
 
-  // The same on a 2D canvas, from the rows the program scaled.
+  // The same on a 2D canvas, from the rows the program scaled. The canvas is
+  // desynchronized: what is put on it goes to the browser's compositor by
+  // itself, so a picture needs no frame of the whole page (style, layout,
+  // paint and a commit each time), which is most of what a page that changes
+  // a few times a second costs. Its pictures are drawn at once (`direct`).
   function flatPicture() {
-    const context = canvas.getContext('2d', { alpha: false });
+    const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
     return {
       kind: '2d',
+      direct: true,
       draw(rows, picture, whole) {
         const image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, rows, picture.w * picture.h * 4),
           picture.w, picture.h);
@@ -264,12 +269,17 @@
   const renderer = gpuPicture() || flatPicture();
   shown.renderer = renderer.kind;
 
-  // The picture goes onto the canvas on the browser's next animation frame,
-  // only the part that changed since the last one shown. `pending` is what
+  // The picture goes onto the canvas, only the part that changed since the
+  // last one shown: through WebGL on the browser's next animation frame; on
+  // the 2D canvas at once, or, where the picture before has not yet been
+  // there for a whole frame of the display, when it has. `pending` is what
   // waits: where it lies, the part of it that is new, and for the GPU the
-  // frame's rows that are new.
+  // frame's rows that are new. Meanwhile the program holds back its next one,
+  // so that a mark drawn and blinked away at once is still seen.
+  const DISPLAY_FRAME_MS = 1000 / 60;
   let pending = null;
   let frameRequested = false;
+  let drawnAt = -Infinity;
 
   function drawPicture() {
     frameRequested = false;
@@ -277,8 +287,23 @@
     const picture = pending;
     pending = null;
     renderer.draw(picture.rows, picture, picture.whole);
+    drawnAt = performance.now();
     shown.framesShown++;
-    if (shown.firstFrameAt === 0) shown.firstFrameAt = performance.now();
+    if (shown.firstFrameAt === 0) shown.firstFrameAt = drawnAt;
+  }
+
+  function requestDraw() {
+    frameRequested = true;
+    if (!renderer.direct) {
+      requestAnimationFrame(drawPicture);
+      return;
+    }
+    const wait = drawnAt + DISPLAY_FRAME_MS - performance.now();
+    if (wait > 0) {
+      setTimeout(drawPicture, wait);
+    } else {
+      drawPicture();
+    }
   }
 
   page.pictureWaiting = () => frameRequested && pending !== null;
@@ -303,10 +328,7 @@
       next.whole = true;
     }
     pending = next;
-    if (!frameRequested) {
-      frameRequested = true;
-      requestAnimationFrame(drawPicture);
-    }
+    if (!frameRequested) requestDraw();
   }
 
   let placed = null;  // where the last picture lies
