@@ -28,14 +28,44 @@ void cellMask(int column, int row, int height, uint8_t* mask) {
   }
 }
 
+// A font's glyphs found by their lit pixels: a cell's hash leads to the few
+// codes that can be it, lowest first, so that a screen of block graphics (no
+// glyph at all) is read without searching the whole font for every cell.
+constexpr int GLYPH_BUCKETS = 512;
+
+struct GlyphIndex {
+  int16_t first[GLYPH_BUCKETS];  // the lowest code of each bucket, -1 for none
+  int16_t next[256];             // the next higher code in the same bucket, or -1
+};
+
+int glyphBucket(const uint8_t* mask, int height) {
+  uint32_t hash = 2166136261u;
+  for (int line = 0; line < height; ++line) hash = (hash ^ mask[line]) * 16777619u;
+  return static_cast<int>(hash % GLYPH_BUCKETS);
+}
+
+GlyphIndex indexFont(const uint8_t* font, int height) {
+  GlyphIndex index;
+  for (int16_t& code : index.first) code = -1;
+  for (int code = 255; code >= 0; --code) {
+    int16_t& first = index.first[glyphBucket(font + code * height, height)];
+    index.next[code] = first;
+    first = static_cast<int16_t>(code);
+  }
+  return index;
+}
+
 // A blank cell reads as a space; otherwise the lowest code whose glyph is
 // exactly the cell, or -1 when none is.
 int matchGlyph(const uint8_t* mask, int height) {
   bool blank = true;
   for (int line = 0; line < height; ++line) blank = blank && mask[line] == 0;
   if (blank) return SPACE;
+  static const GlyphIndex SMALL = indexFont(FONT_8X8, 8);
+  static const GlyphIndex LARGE = indexFont(FONT_8X14, 14);
   const uint8_t* font = height == 8 ? FONT_8X8 : FONT_8X14;
-  for (int code = 0; code < 256; ++code) {
+  const GlyphIndex& index = height == 8 ? SMALL : LARGE;
+  for (int code = index.first[glyphBucket(mask, height)]; code >= 0; code = index.next[code]) {
     if (std::memcmp(font + code * height, mask, height) == 0) return code;
   }
   return -1;

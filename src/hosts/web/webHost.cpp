@@ -98,6 +98,10 @@ void WebHost::pumpEvents() {
 }
 
 bool WebHost::waitForWorld(int64_t until) {
+  // The text is read at the first wait once it is due. No wait ends early for
+  // it: the next tick of the clock, which ends every wait, is never more than
+  // 55 ms away, and a wake-up of the program costs the browser more than that
+  // delay costs a screen reader.
   if (hosts::realClock() >= nextTextRead_) {
     if (textPending_) {
       readScreenText();
@@ -106,9 +110,7 @@ bool WebHost::waitForWorld(int64_t until) {
     }
   }
   announce();
-  int64_t wake = until;
-  if (textPending_ && nextTextRead_ < wake) wake = nextTextRead_;
-  const int64_t left = wake - hosts::realClock();
+  const int64_t left = until - hosts::realClock();
   if (left <= 0) return false;
   const int64_t milliseconds =
       (left + hosts::CLOCKS_PER_MILLISECOND - 1) / hosts::CLOCKS_PER_MILLISECOND;

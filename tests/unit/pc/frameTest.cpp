@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "pc/codePage437.h"
 #include "pc/fonts.h"
 #include "unit/pc/machineFixture.h"
 
@@ -161,6 +162,45 @@ TEST_F(FrameTest, ScreenTextMatchesGlyphsInGraphics) {
     pc::pokeByte(mode == 6 ? 0xB800 : 0xA000, 5, 0x3C);  // a board byte, no glyph
     EXPECT_EQ(screenLine(3), std::string(60, ' ') + "Score: 12 ←" + std::string(9, ' '));
     EXPECT_EQ(screenLine(0).substr(0, 10), "     ░  ");
+  }
+}
+
+// Every glyph of both fonts reads as the lowest code drawn the same, as a
+// search of the whole font would find it (blank glyphs read as spaces).
+TEST_F(FrameTest, ScreenTextFindsEveryGlyph) {
+  for (uint8_t mode : {uint8_t{6}, uint8_t{0x10}}) {
+    SCOPED_TRACE(int{mode});
+    setMode(mode);
+    const int height = mode == 6 ? 8 : 14;
+    const uint8_t* font = mode == 6 ? FONT_8X8 : FONT_8X14;
+    const auto blank = [&](int code) {
+      return std::all_of(font + code * height, font + (code + 1) * height,
+                         [](uint8_t line) { return line == 0; });
+    };
+    std::string expected[4];
+    int drawn = 0;
+    for (int code = 1; code < 256; ++code) {
+      // The teletype moves the cursor for these instead of drawing them.
+      if (code == 7 || code == 8 || code == 10 || code == 13) continue;
+      const int row = drawn / 64;
+      if (drawn % 64 == 0) moveCursor(0, row);
+      teletype(std::string(1, static_cast<char>(code)));
+      int reads = 0x20;
+      if (!blank(code)) {
+        reads = 0;
+        while (
+            !std::equal(font + reads * height, font + (reads + 1) * height, font + code * height))
+          ++reads;
+        if (reads == 0) reads = 0x20;
+      }
+      char bytes[4];
+      expected[row].append(bytes, cp437ToUtf8(static_cast<uint8_t>(reads), bytes));
+      ++drawn;
+    }
+    for (int row = 0; row < 4; ++row) {
+      const int cells = row < 3 ? 64 : drawn - 3 * 64;
+      EXPECT_EQ(screenLine(row), expected[row] + std::string(80 - cells, ' ')) << "row " << row;
+    }
   }
 }
 
