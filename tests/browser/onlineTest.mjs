@@ -158,8 +158,9 @@ test('an online game between two pages, with a watcher', async (t) => {
     await until(host, () => document.getElementById('playerLink').value !== '', null, 'the links');
     const playerLink = await host.inputValue('#playerLink');
     const watchLink = await host.inputValue('#watchLink');
-    assert.match(playerLink, /#play=[A-Za-z0-9_-]{22}$/);
-    assert.match(watchLink, /#watch=[A-Za-z0-9_-]{22}$/);
+    const roomId = /#play=[A-Za-z0-9_-]{22}&room=([A-Za-z0-9_-]{22})$/.exec(playerLink)?.[1];
+    assert.ok(roomId, 'the player link names its room: ' + playerLink.replace(/#.*/, ''));
+    assert.match(watchLink, new RegExp(`#watch=[A-Za-z0-9_-]{22}&room=${roomId}$`));
     assert.doesNotMatch(await host.textContent('#status'), /play=|watch=/, 'the links are not announced');
 
     // The guest reaches the server through a relay that can be cut.
