@@ -6,7 +6,8 @@
 // machine has met the host's checks, the three canvases show a frame of the
 // headless replay of the stream, and the stream replays headless to the
 // host's final state. A page from a plain static server says online play
-// needs korvelan-server.
+// needs korvelan-server. Behind HAProxy and two servers, a room's pages all
+// reach the server that holds it.
 //   node --test onlineTest.mjs   with KORVELAN_PAGE, KORVELAN_SERVER,
 //   KORVELAN_HEADLESS, KORVELAN_COMPARE and KORVELAN_WORK in the environment
 import assert from 'node:assert/strict';
@@ -16,6 +17,7 @@ import net from 'node:net';
 import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
+import { has, startHaproxy } from '../online/haproxy.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
 const serverProgram = process.env.KORVELAN_SERVER;
@@ -308,3 +310,88 @@ test('a page from a static server: online play needs korvelan-server', async () 
     server.child.kill();
   }
 });
+
+test('a host whose room id another room holds makes up another', async () => {
+  const server = await start(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir],
+    /(http:\/\/127\.0\.0\.1:\d+\/)/);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+  try {
+    const hosts = [];
+    for (let i = 0; i < 2; ++i) {
+      const context = await browser.newContext();
+      // The first id each page makes up is the same.
+      await context.addInitScript(() => {
+        const random = crypto.getRandomValues.bind(crypto);
+        let first = true;
+        crypto.getRandomValues = (array) => {
+          if (!first || array.length !== 16) return random(array);
+          first = false;
+          return array.fill(7);
+        };
+      });
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await until(page, () => window.korvelan && window.korvelan.framesShown > 0, null, 'the first frame');
+      await page.click('#online');
+      await page.click('#invite');
+      await until(page, () => document.getElementById('playerLink').value !== '', null, 'the links');
+      hosts.push(/&room=([A-Za-z0-9_-]{22})$/.exec(await page.inputValue('#playerLink'))[1]);
+    }
+    assert.equal(hosts[0], 'BwcHBwcHBwcHBwcHBwcHBw');
+    assert.notEqual(hosts[1], hosts[0]);
+    assert.match(server.log(), /room 2: opened/);
+  } finally {
+    await browser.close();
+    server.child.kill();
+  }
+});
+
+test('pages through HAProxy: the room, its guest and its watcher in one of two servers',
+  { skip: !(has('haproxy') && has('openssl')) && 'no HAProxy' }, async () => {
+    const servers = [];
+    let proxy = null;
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+    try {
+      for (let i = 0; i < 2; ++i) {
+        servers.push(await start(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir,
+          '--proxy', '127.0.0.1'], /(http:\/\/127\.0\.0\.1:\d+\/)/));
+      }
+      proxy = await startHaproxy(servers.map((server) => ({ port: Number(new URL(server.url).port) })));
+      // The certificate is the test's own.
+      const context = await browser.newContext({ ignoreHTTPSErrors: true });
+      const sessions = [];
+      const open = async (url) => {
+        const page = await context.newPage();
+        page.on('websocket', (socket) => sessions.push(socket.url()));
+        await page.goto(url);
+        await until(page, () => window.korvelan && window.korvelan.framesShown > 0, null, 'the first frame');
+        return page;
+      };
+      const host = await open(`https://127.0.0.1:${proxy.tls}/`);
+      await host.click('#online');
+      await host.click('#invite');
+      await until(host, () => document.getElementById('playerLink').value !== '', null, 'the links');
+      const guest = await open(await host.inputValue('#playerLink'));
+      await until(guest, () => window.korvelan.online.seat === 'black', null, 'the guest seated as Black');
+      const watcher = await open(await host.inputValue('#watchLink'));
+      await until(watcher, () => window.korvelan.online.seat === 'watcher', null, 'the watcher seated');
+      // The host's stream reaches both.
+      const lines = (await online(host)).recording;
+      for (const page of [guest, watcher]) {
+        await until(page, (n) => window.korvelan.online.received.length >= n, lines, 'the host\'s stream');
+      }
+      // Every page's session named the room, as its links do.
+      const roomId = /&room=([A-Za-z0-9_-]{22})$/.exec(await host.inputValue('#playerLink'))[1];
+      assert.deepEqual(sessions, Array(3).fill(`wss://127.0.0.1:${proxy.tls}/session?room=${roomId}`));
+      // One server holds the room and seated both; the other saw none of it.
+      const holders = servers.filter((server) => /room 1: opened/.test(server.log()));
+      assert.equal(holders.length, 1, servers.map((server) => server.log()).join('\n'));
+      assert.match(holders[0].log(), /room 1: guest seated as Black/);
+      assert.match(holders[0].log(), /room 1: watcher in/);
+      for (const server of servers) assert.doesNotMatch(server.log(), /play=|watch=|room=/);
+    } finally {
+      await browser.close();
+      if (proxy) proxy.stop();
+      for (const server of servers) server.child.kill();
+    }
+  });
