@@ -346,10 +346,11 @@ test('a host whose room id another room holds makes up another', async () => {
   }
 });
 
-test('pages through HAProxy: the room, its guest and its watcher in one of two servers',
+test('pages through HAProxy: the room, its guest and its watcher in one of two servers, and the host back there',
   { skip: !(has('haproxy') && has('openssl')) && 'no HAProxy' }, async () => {
     const servers = [];
     let proxy = null;
+    let hostWay = null;
     const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
     try {
       for (let i = 0; i < 2; ++i) {
@@ -357,6 +358,10 @@ test('pages through HAProxy: the room, its guest and its watcher in one of two s
           '--proxy', '127.0.0.1'], /(http:\/\/127\.0\.0\.1:\d+\/)/));
       }
       proxy = await startHaproxy(servers.map((server) => ({ port: Number(new URL(server.url).port) })));
+      const direct = `https://127.0.0.1:${proxy.tls}/`;
+      // The host reaches HAProxy through a relay that can be cut.
+      hostWay = await relay(direct);
+      const hostUrl = hostWay.url.replace('http:', 'https:');
       // The certificate is the test's own.
       const context = await browser.newContext({ ignoreHTTPSErrors: true });
       const sessions = [];
@@ -367,30 +372,49 @@ test('pages through HAProxy: the room, its guest and its watcher in one of two s
         await until(page, () => window.korvelan && window.korvelan.framesShown > 0, null, 'the first frame');
         return page;
       };
-      const host = await open(`https://127.0.0.1:${proxy.tls}/`);
+      const host = await open(hostUrl);
       await host.click('#online');
       await host.click('#invite');
       await until(host, () => document.getElementById('playerLink').value !== '', null, 'the links');
-      const guest = await open(await host.inputValue('#playerLink'));
+      const guest = await open((await host.inputValue('#playerLink')).replace(hostUrl, direct));
       await until(guest, () => window.korvelan.online.seat === 'black', null, 'the guest seated as Black');
-      const watcher = await open(await host.inputValue('#watchLink'));
+      const watcher = await open((await host.inputValue('#watchLink')).replace(hostUrl, direct));
       await until(watcher, () => window.korvelan.online.seat === 'watcher', null, 'the watcher seated');
-      // The host's stream reaches both.
-      const lines = (await online(host)).recording;
-      for (const page of [guest, watcher]) {
-        await until(page, (n) => window.korvelan.online.received.length >= n, lines, 'the host\'s stream');
-      }
+      const streamed = async () => {
+        const lines = (await online(host)).recording;
+        for (const page of [guest, watcher]) {
+          await until(page, (n) => window.korvelan.online.received.length >= n, lines, 'the host\'s stream');
+        }
+      };
+      await streamed();
+
+      // The host's connection is cut: it comes back to its room, and its
+      // next lines reach the others.
+      hostWay.cut();
+      await until(host, () => window.korvelan.online.connection !== 'connected', null, 'the cut');
+      await until(host, () => window.korvelan.online.connection === 'connected', null, 'the host back');
+      const before = (await online(host)).recording;
+      await host.focus('#screen');
+      await host.keyboard.press('ArrowDown');
+      await until(host, (n) => window.korvelan.online.recording.length > n, before, 'the key recorded');
+      await streamed();
+
       // Every page's session named the room, as its links do.
       const roomId = /&room=([A-Za-z0-9_-]{22})$/.exec(await host.inputValue('#playerLink'))[1];
-      assert.deepEqual(sessions, Array(3).fill(`wss://127.0.0.1:${proxy.tls}/session?room=${roomId}`));
+      const session = (base) => base.replace('https:', 'wss:') + 'session?room=' + roomId;
+      assert.deepEqual(sessions, [session(hostUrl), session(direct), session(direct), session(hostUrl)]);
       // One server holds the room and seated both; the other saw none of it.
       const holders = servers.filter((server) => /room 1: opened/.test(server.log()));
       assert.equal(holders.length, 1, servers.map((server) => server.log()).join('\n'));
-      assert.match(holders[0].log(), /room 1: guest seated as Black/);
-      assert.match(holders[0].log(), /room 1: watcher in/);
+      for (const event of ['guest seated as Black', 'watcher in', 'host away', 'host back'])
+        assert.match(holders[0].log(), new RegExp('room 1: ' + event));
       for (const server of servers) assert.doesNotMatch(server.log(), /play=|watch=|room=/);
     } finally {
       await browser.close();
+      if (hostWay) {
+        hostWay.cut();
+        hostWay.close();
+      }
       if (proxy) proxy.stop();
       for (const server of servers) server.child.kill();
     }
