@@ -241,7 +241,7 @@ test('a bad link, a server not there and a room not there: one line, status 1', 
     for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER']) delete env[name];
     const cases = [
       [['--join', url + '#play=' + id.slice(1)], /^korvelan: the link's room is not written as a room's link writes it\n$/],
-      [['--join', url.replace('http', 'https') + '#play=' + id], /^korvelan: this build speaks no TLS/],
+      [['--join', url.replace('http', 'https') + '#play=' + id], /^korvelan: no TLS session could be opened with the server/],
       [['--invite', closed], /^korvelan: the server cannot be reached \(Connection refused\)\n$/],
       [['--join', closed + '#watch=' + id], /^korvelan: the server cannot be reached/],
       [['--join', url + '#play=' + id], /^korvelan: no seat was given: the server closed the session: no such room\n$/],

@@ -2,108 +2,37 @@
 // TLS ended with a certificate made for the test: a room's connections all
 // reach the process that holds it, rooms spread over both, and when one
 // process stops its rooms end while new rooms go to the other.
-import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   Peer,
+  has,
+  makeCertificate,
   newRoomId,
   openRoom,
   scratchFolder,
   scratchPage,
+  startHaproxy,
   startServer,
   stopServer,
   waitFor,
 } from './harness.mjs';
 
-const CONFIG = new URL('../../packaging/haproxy-korvelan.cfg', import.meta.url);
-
-function has(program) {
-  try {
-    execFileSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// A free port on 127.0.0.1, for HAProxy to bind.
-async function freePort() {
-  const { createServer } = await import('node:net');
-  return new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function portAnswers(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1', () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.on('error', () => resolve(false));
-  });
-}
-
-// The shipped configuration with this test's certificate, ports and servers.
-function testConfig(shipped, certificate, tlsPort, plainPort, servers) {
-  let config = shipped
-    .replace('crt /etc/haproxy/certs/korvelan.pem', `crt ${certificate}`)
-    .replace('bind :443 ', `bind 127.0.0.1:${tlsPort} `)
-    .replace('bind :80', `bind 127.0.0.1:${plainPort}`)
-    .replace(/^ {4}log global\n/m, '')
-    .replace(/^ {4}option httplog\n/m, '')
-    .replace(/^ {4}server .*\n/gm, '')
-    // Two descriptors a connection, within what the test may open.
-    .replace(/^( {4}maxconn) \d+$/m, '$1 2000');
-  for (const [i, server] of servers.entries())
-    config += `    server korvelan${i + 1} 127.0.0.1:${server.port}\n`;
-  assert.match(config, new RegExp(`bind 127\\.0\\.0\\.1:${tlsPort} ssl crt ${certificate}`));
-  assert.match(config, /balance url_param room\n\s+hash-type consistent/);
-  return config;
-}
-
 test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async (t) => {
   const work = scratchFolder('haproxy');
-  const key = join(work, 'key.pem');
-  const certificate = join(work, 'certificate.pem');
-  execFileSync('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
-    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', certificate,
-  ], { stdio: 'ignore' });
+  const { certificate, bundle } = makeCertificate(work, '127.0.0.1');
   const ca = readFileSync(certificate);
-  const bundle = join(work, 'korvelan.pem');
-  writeFileSync(bundle, Buffer.concat([ca, readFileSync(key)]), { mode: 0o600 });
-
   const page = scratchPage();
   const servers = [];
   for (let i = 0; i < 2; ++i) servers.push(await startServer(page, ['--proxy', '127.0.0.1']));
-  const tlsPort = await freePort();
-  const plainPort = await freePort();
-  const configFile = join(work, 'haproxy.cfg');
-  writeFileSync(configFile, testConfig(readFileSync(CONFIG, 'utf8'), bundle, tlsPort, plainPort,
-                                       servers));
-  const haproxy = spawn('haproxy', ['-db', '-f', configFile], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let haproxyLog = '';
-  haproxy.stderr.on('data', (data) => (haproxyLog += data));
+  const { haproxy, tlsPort } = await startHaproxy(work, bundle, servers);
   const peers = [];
   t.after(async () => {
     for (const peer of peers) peer.end();
     haproxy.kill('SIGTERM');
     for (const server of servers) await stopServer(server);
   });
-  let listening = false;
-  for (let i = 0; i < 250 && !listening; ++i) {
-    listening = await portAnswers(tlsPort);
-    if (!listening) await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.ok(listening, `HAProxy does not listen: ${haproxyLog}`);
 
   const origin = `https://127.0.0.1:${tlsPort}`;
   const viaProxy = (roomId) =>

@@ -11,6 +11,7 @@ namespace hosts {
 
 struct OnlineServer {
   std::string host;  // a name or an IPv4 address, or an IPv6 one in brackets
+  bool tls = false;  // wss:// or https://, through TLS
   uint16_t port = 80;
   std::string pagePath;     // the page's folder, ending in '/'
   std::string sessionPath;  // the WebSocket endpoint
@@ -29,8 +30,9 @@ constexpr size_t CAPABILITY_LENGTH = 22;
 bool isCapability(std::string_view text);
 
 // ws://HOST[:PORT][/PATH] (PATH the endpoint, /session by default) or
-// http://HOST[:PORT][/PAGE] (the page, whose folder holds the endpoint);
-// false with one line in `error`, which never repeats what was given.
+// http://HOST[:PORT][/PAGE] (the page, whose folder holds the endpoint), or
+// the same through TLS as wss:// or https:// (port 443 by default); false
+// with one line in `error`, which never repeats what was given.
 bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string& error);
 // The same with #play=ID or #watch=ID after it.
 bool parseOnlineLink(std::string_view text, OnlineLink& link, std::string& error);
