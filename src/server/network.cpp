@@ -167,6 +167,7 @@ class Server : public Transport {
     for (const std::string& proxy : options.proxies)
       proxies_.push_back(net::ip::make_address(proxy));
     connections_->perAddressLimit = options.maxPerAddress;
+    peerTimeout_ = std::chrono::seconds(options.peerTimeoutSeconds);
   }
 
   bool listen(const Options& options) {
@@ -204,6 +205,7 @@ class Server : public Transport {
 
   Rooms& rooms() { return rooms_; }
   const Limits& limits() const { return limits_; }
+  std::chrono::seconds peerTimeout() const { return peerTimeout_; }
   const PageFolder& page() const { return page_; }
   ConnectionId adopt(const std::shared_ptr<SessionSocket>& socket) {
     const ConnectionId id = nextId_++;
@@ -272,16 +274,17 @@ class Server : public Transport {
   ConnectionId nextId_ = 1;
   std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
   size_t connectionLimit_ = 1024;
+  std::chrono::seconds peerTimeout_{60};
   std::vector<net::ip::address> proxies_;
 };
 
 void SessionSocket::start(http::request<http::string_body> request, std::string roomId) {
   beast::get_lowest_layer(socket_).expires_never();
   // Watchers send nothing for long stretches: the server pings them, and a
-  // peer that answers nothing for a minute is gone.
+  // peer that answers nothing for a while (a minute unless told) is gone.
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = std::chrono::seconds(30);
-  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.idle_timeout = server_.peerTimeout();
   timeouts.keep_alive_pings = true;
   socket_.set_option(timeouts);
   socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
