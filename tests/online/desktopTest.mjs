@@ -5,8 +5,9 @@
 // front of HAProxy cuts every connection and refuses new ones for a while:
 // both programs say they are reconnecting, the host plays on meanwhile, and
 // both come back with their tokens. The guest meets every check of the
-// host's stream to its end. A certificate that does not verify is one line
-// and status 1, before any window.
+// host's stream to its end. A server that has lost the room (it was
+// restarted) ends the session for good. A certificate that does not verify
+// is one line and status 1, before any window.
 import assert from 'node:assert/strict';
 import { fork, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
@@ -85,7 +86,8 @@ test('the desktop online through TLS, over a dropped connection', {
   const work = scratchFolder('desktop');
   const { certificate, bundle } = makeCertificate(work, '127.0.0.1');
   const other = makeCertificate(work, '127.0.0.1', 'other');
-  const server = await startServer(scratchPage(), ['--proxy', '127.0.0.1']);
+  const page = scratchPage();
+  let server = await startServer(page, ['--proxy', '127.0.0.1']);
   const { haproxy, tlsPort } = await startHaproxy(work, bundle, [server]);
   const relay = await startRelay(tlsPort);
   const { xvfb, display } = await startXvfb();
@@ -212,5 +214,21 @@ test('the desktop online through TLS, over a dropped connection', {
     const links = [playerLink, watchLink].map((link) => link.split('=')[1]);
     assert.deepEqual([...new Set(shown)].filter((word) => !links.includes(word)), []);
     assert.doesNotMatch(server.log, /play=|watch=/);
+  });
+
+  await t.test('a server that no longer has the room ends the session for good', async () => {
+    const host = launch(['--invite', secure, '--ca-file', certificate], env);
+    programs.push(host);
+    await waitFor('the links', () => /watch link/.test(host.out), 15000);
+    const restarted = await waitFor('a window', () =>
+      run('xdotool', ['search', '--onlyvisible', '--name', 'play White'], env).out.trim(), 15000);
+    const title = () => run('xdotool', ['getwindowname', restarted.split('\n')[0]], env).out;
+    await stopServer(server);
+    server = await startServer(page, ['--proxy', '127.0.0.1'], server.port);
+    await waitFor('the end: ' + host.out, () => /offline/.test(title()), 20000);
+    assert.match(host.out, /; reconnecting\n(.*\n)*korvelan: the online session has ended: the server closed the session: no such room\n/);
+    host.child.kill('SIGTERM');
+    await waitFor('the host to end', () => host.exited);
+    assert.deepEqual(host.exited, { code: 0, signal: null }, host.err);
   });
 });
