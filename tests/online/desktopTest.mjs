@@ -9,7 +9,7 @@
 // restarted) ends the session for good. A certificate that does not verify
 // is one line and status 1, before any window.
 import assert from 'node:assert/strict';
-import { fork, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, fork, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -112,6 +112,8 @@ test('the desktop online through TLS, over a dropped connection', {
   };
 
   await t.test('a certificate that does not verify: one line, status 1', async () => {
+    const fifo = join(work, 'fifo.pem');
+    execFileSync('mkfifo', [fifo]);
     const headless = { ...env };
     delete headless.DISPLAY;
     const cases = [
@@ -120,7 +122,10 @@ test('the desktop online through TLS, over a dropped connection', {
       [['--invite', `https://localhost:${relay.port}/`, '--ca-file', certificate],
         /^korvelan: the server's certificate is not trusted \(hostname mismatch\)\n$/],
       [['--invite', secure, '--ca-file', join(work, 'missing.pem')],
-        /^korvelan: the trusted certificates cannot be read/],
+        /^korvelan: .*missing\.pem: .*No such file/],
+      [['--invite', secure, '--ca-file', fifo], /^korvelan: .*fifo\.pem: /],
+      [['--invite', secure, '--ca-file', join(page, 'index.html')],
+        /^korvelan: .*index\.html: no certificates in PEM/],
       [['--invite', `wss://127.0.0.1:${server.port}/`, '--ca-file', certificate],
         /^korvelan: no TLS session could be opened with the server/],
     ];

@@ -38,6 +38,8 @@ constexpr auto OPEN_TIMEOUT = std::chrono::seconds(5);
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(1);
 // The longest message a server sends: a stream line with its word.
 constexpr size_t MOST_MESSAGE_BYTES = 4096;
+// A --ca-file as large as a system's whole bundle of trusted certificates.
+constexpr size_t MOST_CA_FILE_BYTES = 4u << 20;
 
 using PlainSocket = websocket::stream<beast::tcp_stream>;
 using SecureSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
@@ -309,10 +311,23 @@ bool OnlineConnection::open(const hosts::OnlineServer& server, const std::string
     link.tls.emplace(ssl::context::tls_client);
     beast::error_code fault;
     link.tls->set_default_verify_paths(fault);
-    if (!fault && !caFile.empty()) link.tls->load_verify_file(caFile, fault);
     if (fault) {
-      error = "the trusted certificates cannot be read (" + fault.message() + ")";
+      error = "the system's trusted certificates cannot be read (" + fault.message() + ")";
       return false;
+    }
+    if (!caFile.empty()) {
+      // Read as every file the player names is: a FIFO or a device cannot
+      // hang the program.
+      std::string certificates;
+      if (!hosts::readWholeFile(caFile, MOST_CA_FILE_BYTES, certificates, error)) {
+        error = hosts::printablePath(caFile) + ": " + error;
+        return false;
+      }
+      link.tls->add_certificate_authority(net::buffer(certificates), fault);
+      if (fault) {
+        error = hosts::printablePath(caFile) + ": no certificates in PEM (" + fault.message() + ")";
+        return false;
+      }
     }
     SSL_CTX_set_min_proto_version(link.tls->native_handle(), TLS1_2_VERSION);
   }
