@@ -122,8 +122,8 @@ test('the desktop online through TLS, over a dropped connection', {
       [['--invite', `https://localhost:${relay.port}/`, '--ca-file', certificate],
         /^korvelan: the server's certificate is not trusted \(hostname mismatch\)\n$/],
       [['--invite', secure, '--ca-file', join(work, 'missing.pem')],
-        /^korvelan: .*missing\.pem: .*No such file/],
-      [['--invite', secure, '--ca-file', fifo], /^korvelan: .*fifo\.pem: /],
+        /^korvelan: cannot read .*missing\.pem: No such file/],
+      [['--invite', secure, '--ca-file', fifo], /^korvelan: cannot read .*fifo\.pem: it is not a regular file/],
       [['--invite', secure, '--ca-file', join(page, 'index.html')],
         /^korvelan: .*index\.html: no certificates in PEM/],
       [['--invite', `wss://127.0.0.1:${server.port}/`, '--ca-file', certificate],
@@ -191,8 +191,10 @@ test('the desktop online through TLS, over a dropped connection', {
     // Back, the guest has the host's move made while they were away.
     await titled(hostWindow, /Black to move, opponent here/);
     await titled(guestWindow, /you play Black, Black to move, connected/);
-    assert.match(host.out, /; reconnecting\n(.*\n)*korvelan: the connection is back\n/);
-    assert.match(guest.out, /; reconnecting\n(.*\n)*korvelan: the connection is back\n/);
+    for (const program of [host, guest]) {
+      await waitFor('the connection back', () => /the connection is back\n/.test(program.out));
+      assert.match(program.out, /; reconnecting\n(.*\n)*korvelan: the connection is back\n/);
+    }
     // Black from A3 to D3, White to D2.
     key(guestWindow, 'Right', 'Right', 'Right', 'Return');
     await titled(hostWindow, /White to move/);
@@ -230,8 +232,9 @@ test('the desktop online through TLS, over a dropped connection', {
     const title = () => run('xdotool', ['getwindowname', restarted.split('\n')[0]], env).out;
     await stopServer(server);
     server = await startServer(page, ['--proxy', '127.0.0.1'], server.port);
-    await waitFor('the end: ' + host.out, () => /offline/.test(title()), 20000);
+    await waitFor('the end', () => /the online session has ended/.test(host.out), 20000);
     assert.match(host.out, /; reconnecting\n(.*\n)*korvelan: the online session has ended: the server closed the session: no such room\n/);
+    await waitFor('offline in the title', () => /offline/.test(title()), 5000);
     host.child.kill('SIGTERM');
     await waitFor('the host to end', () => host.exited);
     assert.deepEqual(host.exited, { code: 0, signal: null }, host.err);

@@ -319,10 +319,7 @@ bool OnlineConnection::open(const hosts::OnlineServer& server, const std::string
       // Read as every file the player names is: a FIFO or a device cannot
       // hang the program.
       std::string certificates;
-      if (!hosts::readWholeFile(caFile, MOST_CA_FILE_BYTES, certificates, error)) {
-        error = hosts::printablePath(caFile) + ": " + error;
-        return false;
-      }
+      if (!hosts::readWholeFile(caFile, MOST_CA_FILE_BYTES, certificates, error)) return false;
       link.tls->add_certificate_authority(net::buffer(certificates), fault);
       if (fault) {
         error = hosts::printablePath(caFile) + ": no certificates in PEM (" + fault.message() + ")";
