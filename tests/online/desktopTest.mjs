@@ -13,16 +13,8 @@ import { execFileSync, fork, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import {
-  has,
-  makeCertificate,
-  scratchFolder,
-  scratchPage,
-  startHaproxy,
-  startServer,
-  stopServer,
-  waitFor,
-} from './harness.mjs';
+import { has, selfSigned, startHaproxy } from './haproxy.mjs';
+import { scratchFolder, scratchPage, startServer, stopServer, waitFor } from './harness.mjs';
 
 const DESKTOP = process.env.KORVELAN_DESKTOP;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -84,18 +76,18 @@ test('the desktop online through TLS, over a dropped connection', {
   skip: !DESKTOP ? 'no desktop program' : needed.length > 0 && `${needed.join(', ')} missing`,
 }, async (t) => {
   const work = scratchFolder('desktop');
-  const { certificate, bundle } = makeCertificate(work, '127.0.0.1');
-  const other = makeCertificate(work, '127.0.0.1', 'other');
+  const other = selfSigned(work, 'other');
   const page = scratchPage();
   let server = await startServer(page, ['--proxy', '127.0.0.1']);
-  const { haproxy, tlsPort } = await startHaproxy(work, bundle, [server]);
-  const relay = await startRelay(tlsPort);
+  const proxy = await startHaproxy([server]);
+  const { certificate } = proxy;
+  const relay = await startRelay(proxy.tls);
   const { xvfb, display } = await startXvfb();
   const programs = [];
   t.after(async () => {
     for (const program of programs) if (!program.exited) program.child.kill('SIGKILL');
     relay.child.kill();
-    haproxy.kill('SIGTERM');
+    proxy.stop();
     xvfb.kill();
     await stopServer(server);
   });
@@ -149,7 +141,7 @@ test('the desktop online through TLS, over a dropped connection', {
     programs.push(host);
     const [, playerLink, watchLink] = await waitFor('the links', () =>
       /player link.*: (\S+)\n.*watch link.*: (\S+)\n/.exec(host.out), 15000);
-    assert.match(playerLink, new RegExp(`^https://127\\.0\\.0\\.1:${relay.port}/#play=[\\w-]{22}$`));
+    assert.match(playerLink, new RegExp(`^https://127\\.0\\.0\\.1:${relay.port}/#play=[\\w-]{22}&room=[\\w-]{22}$`));
     const guest = launch(['--join', playerLink, '--ca-file', certificate], env);
     programs.push(guest);
     const windowTitled = (pattern) => waitFor('a window ' + pattern, () =>
@@ -214,11 +206,11 @@ test('the desktop online through TLS, over a dropped connection', {
     guest.child.kill('SIGTERM');
     await waitFor('the guest to end', () => guest.exited);
     assert.deepEqual(guest.exited, { code: 0, signal: null }, guest.err);
-    // The only capabilities either program shows are the room's two links:
-    // the host's and the seat's tokens are never printed.
-    const shown = (host.out + host.err + guest.out + guest.err)
-      .match(/(?<![\w-])[\w-]{22}(?![\w-])/g) || [];
-    const links = [playerLink, watchLink].map((link) => link.split('=')[1]);
+    // The only capabilities either program shows are the room's links and
+    // id: the host's and the seat's tokens are never printed.
+    const words = (text) => text.match(/(?<![\w-])[\w-]{22}(?![\w-])/g) || [];
+    const shown = words(host.out + host.err + guest.out + guest.err);
+    const links = words(playerLink + ' ' + watchLink);
     assert.deepEqual([...new Set(shown)].filter((word) => !links.includes(word)), []);
     assert.doesNotMatch(server.log, /play=|watch=/);
   });

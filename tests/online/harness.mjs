@@ -1,13 +1,9 @@
 // What the online tests share: korvelan-server started on 127.0.0.1 with a
-// port of its choosing, HAProxy in front of it with the shipped configuration
-// and a certificate made for the test, and a raw WebSocket client that keeps
-// every message and the close it got. Every wait is bounded and fails with
-// what it waited for.
-import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+// port of its choosing, and a raw WebSocket client that keeps every message
+// and the close it got. Every wait is bounded and fails with what it waited for.
+import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
@@ -23,92 +19,6 @@ export function scratchPage() {
   const page = scratchFolder('page');
   writeFileSync(join(page, 'index.html'), '<!doctype html><title>KORVELAN</title>\n');
   return page;
-}
-
-export function has(program) {
-  try {
-    execFileSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// A free port on 127.0.0.1, for HAProxy to bind.
-export async function freePort() {
-  return new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-export async function portAnswers(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1', () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.on('error', () => resolve(false));
-  });
-}
-
-// A self-signed certificate for `address` in `folder`, under names starting
-// with `stem`: the certificate alone, which a client trusts, and the bundle
-// of it and its key that HAProxy serves.
-export function makeCertificate(folder, address, stem = 'korvelan') {
-  const key = join(folder, `${stem}-key.pem`);
-  const certificate = join(folder, `${stem}-certificate.pem`);
-  execFileSync('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', `/CN=${address}`,
-    '-addext', `subjectAltName=IP:${address}`, '-keyout', key, '-out', certificate,
-  ], { stdio: 'ignore' });
-  const bundle = join(folder, `${stem}.pem`);
-  writeFileSync(bundle, Buffer.concat([readFileSync(certificate), readFileSync(key)]),
-                { mode: 0o600 });
-  return { certificate, bundle };
-}
-
-const HAPROXY_CONFIG = new URL('../../packaging/haproxy-korvelan.cfg', import.meta.url);
-
-// The shipped configuration with this test's certificate, ports and servers.
-function haproxyConfig(certificate, tlsPort, plainPort, servers) {
-  let config = readFileSync(HAPROXY_CONFIG, 'utf8')
-    .replace('crt /etc/haproxy/certs/korvelan.pem', `crt ${certificate}`)
-    .replace('bind :443 ', `bind 127.0.0.1:${tlsPort} `)
-    .replace('bind :80', `bind 127.0.0.1:${plainPort}`)
-    .replace(/^ {4}log global\n/m, '')
-    .replace(/^ {4}option httplog\n/m, '')
-    .replace(/^ {4}server .*\n/gm, '')
-    // Two descriptors a connection, within what the test may open.
-    .replace(/^( {4}maxconn) \d+$/m, '$1 2000');
-  for (const [i, server] of servers.entries())
-    config += `    server korvelan${i + 1} 127.0.0.1:${server.port}\n`;
-  assert.match(config, new RegExp(`bind 127\\.0\\.0\\.1:${tlsPort} ssl crt ${certificate}`));
-  assert.match(config, /balance url_param room\n\s+hash-type consistent/);
-  return config;
-}
-
-// HAProxy ending TLS with `bundle` in front of `servers`, once it listens.
-export async function startHaproxy(folder, bundle, servers) {
-  const tlsPort = await freePort();
-  const plainPort = await freePort();
-  const configFile = join(folder, 'haproxy.cfg');
-  writeFileSync(configFile, haproxyConfig(bundle, tlsPort, plainPort, servers));
-  const haproxy = spawn('haproxy', ['-db', '-f', configFile], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let log = '';
-  haproxy.stderr.on('data', (data) => (log += data));
-  let listening = false;
-  for (let i = 0; i < 250 && !listening; ++i) {
-    listening = await portAnswers(tlsPort);
-    if (!listening) await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  if (!listening) {
-    haproxy.kill('SIGTERM');
-    throw new Error(`HAProxy does not listen: ${log}`);
-  }
-  return { haproxy, tlsPort };
 }
 
 // Resolves with `what()` once it is truthy, checking every 20 ms.

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "hosts/sdl/desktopWindow.h"
+#include "hosts/sdl/systemRandom.h"
 #include "hosts/shared/decimal.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/stateLine.h"
@@ -28,6 +31,10 @@ constexpr int FIRST_RETRY_MILLISECONDS = 500;
 constexpr int LAST_RETRY_MILLISECONDS = 8000;
 // More lines than a server's stream holds.
 constexpr int MOST_STREAM_LINES = 1 << 30;
+// A room id made up at random is as good as never held already; a server
+// that keeps saying so is not to be argued with for long.
+constexpr int ROOM_ID_TRIES = 3;
+constexpr std::string_view ID_IN_USE = "room id in use";
 
 // Wakes the host's wait for the world: an event of the program's own, which
 // the host's event handling passes over.
@@ -57,17 +64,42 @@ std::string wordAt(const std::string& text, int skipped) {
   return text.substr(start, text.find(' ', start) - start);
 }
 
+// A new room's id, made up here: a load balancer sends every connection
+// naming it to the server that holds the room.
+bool newRoomId(std::string& id) {
+  std::array<uint8_t, hosts::ID_BYTES> bits;
+  if (!systemRandom(bits.data(), bits.size())) return false;
+  id = hosts::idText(bits);
+  return true;
+}
+
 }  // namespace
+
+bool Online::open(const hosts::OnlineServer& server, const std::string& roomId,
+                  std::string& error) {
+  connection_ = std::make_unique<OnlineConnection>();
+  connection_->arrived = wakeHost;
+  hosts::OnlineServer room = server;
+  room.sessionPath = hosts::sessionTarget(server, roomId);
+  return connection_->open(room, caFile_, error);
+}
 
 bool Online::host(const hosts::OnlineServer& server, const std::string& caFile,
                   std::string& error) {
-  connection_.arrived = wakeHost;
-  if (!connection_.open(server, caFile, error)) return false;
-  connection_.send("host");
+  caFile_ = caFile;
   std::string message;
-  if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
-    error = "no room was opened: " + error;
-    return false;
+  for (int tries = 1;; ++tries) {
+    if (!newRoomId(roomId_)) {
+      error = "the system gives no random numbers for the room's id";
+      return false;
+    }
+    if (!open(server, roomId_, error)) return false;
+    connection_->send("host");
+    if (connection_->next(message, GREETING_MILLISECONDS, error)) break;
+    if (!error.ends_with(ID_IN_USE) || tries == ROOM_ID_TRIES) {
+      error = "no room was opened: " + error;
+      return false;
+    }
   }
   std::string rest;
   if (wordOf(message, rest) != "room") {
@@ -83,13 +115,13 @@ bool Online::host(const hosts::OnlineServer& server, const std::string& caFile,
     return false;
   }
   // The stream goes out from its first line.
-  if (!connection_.next(message, GREETING_MILLISECONDS, error) || message != "at 0") {
+  if (!connection_->next(message, GREETING_MILLISECONDS, error) || message != "at 0") {
     error = "the server opened no room";
     return false;
   }
   sentUpTo_ = 0;
-  playerLink_ = hosts::linkText(server, hosts::LinkKind::Play, player);
-  watchLink_ = hosts::linkText(server, hosts::LinkKind::Watch, watch);
+  playerLink_ = hosts::linkText(server, hosts::LinkKind::Play, player, roomId_);
+  watchLink_ = hosts::linkText(server, hosts::LinkKind::Watch, watch, roomId_);
   hosting_ = true;
   return true;
 }
@@ -98,15 +130,15 @@ bool Online::host(const hosts::OnlineServer& server, const std::string& caFile,
 // machine plays.
 bool Online::join(const hosts::OnlineLink& link, const std::string& caFile,
                   pc::MachineConfig& config, std::string& error) {
-  connection_.arrived = wakeHost;
-  if (!connection_.open(link.server, caFile, error)) return false;
+  caFile_ = caFile;
+  if (!open(link.server, link.roomId, error)) return false;
   const bool play = link.kind == hosts::LinkKind::Play;
   kind_ = link.kind;
   capability_ = link.capability;
-  connection_.send(greeting());
+  connection_->send(greeting());
   std::string message;
   std::string rest;
-  if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+  if (!connection_->next(message, GREETING_MILLISECONDS, error)) {
     error = (play ? "no seat was given: " : "the room cannot be watched: ") + error;
     return false;
   }
@@ -123,7 +155,7 @@ bool Online::join(const hosts::OnlineLink& link, const std::string& caFile,
     if (on.timeOfDayClocks >= 0 && on.retrace != hosts::OnOff::Unset &&
         on.mouse != hosts::OnOff::Unset)
       break;
-    if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+    if (!connection_->next(message, GREETING_MILLISECONDS, error)) {
       error = "the host's game did not come: " + error;
       return false;
     }
@@ -149,7 +181,7 @@ bool Online::join(const hosts::OnlineLink& link, const std::string& caFile,
 // on a machine without a host.
 void Online::sendKey(const hosts::KeyCode& key) {
   if (following_ && seat_ == hosts::Seat::Black && reach_ == Reach::Connected)
-    connection_.send("key " + hosts::keyWord(key, true));
+    connection_->send("key " + hosts::keyWord(key, true));
 }
 
 void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
@@ -157,12 +189,12 @@ void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
       reach_ != Reach::Connected)
     return;
   sentButtons_ = buttons;
-  connection_.send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
-                   std::to_string(buttons));
+  connection_->send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(buttons));
 }
 
 void Online::sendFault(int index) {
-  if (following_) connection_.send("fault " + std::to_string(index));
+  if (following_) connection_->send("fault " + std::to_string(index));
 }
 
 void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
@@ -205,7 +237,7 @@ void Online::streamLine(const std::string& line) {
 void Online::sendStream() {
   if (sentUpTo_ < 0) return;
   while (sentUpTo_ < static_cast<int>(streamLines_.size()))
-    connection_.send(streamLines_[sentUpTo_++]);
+    connection_->send(streamLines_[sentUpTo_++]);
 }
 
 std::string Online::greeting() const {
@@ -220,14 +252,14 @@ std::string Online::greeting() const {
 // there is nothing left to follow.
 void Online::keepConnected(hosts::PacedHost& machine) {
   if (reach_ == Reach::Offline) return;
-  if (!greeted_ && connection_.opened()) {
-    connection_.send(greeting());
+  if (!greeted_ && connection_->opened()) {
+    connection_->send(greeting());
     greeted_ = true;
     return;
   }
   std::string reason;
-  if (!connection_.closed(reason)) return;
-  if (connection_.closedByServer() || (!hosting_ && !following_)) {
+  if (!connection_->closed(reason)) return;
+  if (connection_->closedByServer() || (!hosting_ && !following_)) {
     reach_ = Reach::Offline;
     guestRequests_.clear();
     tell("the online session has ended: " + reason);
@@ -249,7 +281,7 @@ void Online::retry() {
                            ? FIRST_RETRY_MILLISECONDS
                            : std::min(LAST_RETRY_MILLISECONDS, 2 * retryMilliseconds_);
   greeted_ = false;
-  connection_.reopen(retryMilliseconds_);
+  connection_->reopen(retryMilliseconds_);
 }
 
 void Online::endStream(int64_t clock) {
@@ -264,11 +296,11 @@ bool Online::admitted(hosts::InputKind kind) const {
 void Online::start(hosts::PacedHost& machine) {
   for (const std::string& line : earlyLines_) takeLine(line, machine);
   earlyLines_.clear();
-  for (const std::string& message : connection_.take()) handle(message, machine);
+  for (const std::string& message : connection_->take()) handle(message, machine);
 }
 
 void Online::pump(hosts::PacedHost& machine, bool waiting) {
-  for (const std::string& message : connection_.take()) handle(message, machine);
+  for (const std::string& message : connection_->take()) handle(message, machine);
   keepConnected(machine);
   // While the stream cannot come the machine waits where it is, or what the
   // host plays meanwhile would be in its past when it comes; it goes on with
@@ -366,7 +398,7 @@ void Online::showStatus() {
 }
 
 void Online::close() {
-  connection_.close();
+  connection_->close();
 }
 
 }  // namespace desktop

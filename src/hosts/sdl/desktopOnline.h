@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ namespace desktop {
 
 class Online {
  public:
-  // Opens a room on `server`, holding White: false with one line in `error`.
-  // Through TLS, `caFile` may name certificates to trust besides the
-  // system's.
+  // Opens a room on `server`, holding White, under a room id made up here:
+  // false with one line in `error`. Through TLS, `caFile` may name
+  // certificates to trust besides the system's.
   bool host(const hosts::OnlineServer& server, const std::string& caFile, std::string& error);
   bool hosting() const { return hosting_; }
   const std::string& playerLink() const { return playerLink_; }
@@ -64,6 +65,8 @@ class Online {
   void close();
 
  private:
+  // A connection of its own to the session endpoint, naming the room.
+  bool open(const hosts::OnlineServer& server, const std::string& roomId, std::string& error);
   void handle(const std::string& message, hosts::PacedHost& machine);
   void keepConnected(hosts::PacedHost& machine);
   void retry();
@@ -74,7 +77,9 @@ class Online {
   void tell(const std::string& notice);
   void showStatus();
 
-  OnlineConnection connection_;
+  std::unique_ptr<OnlineConnection> connection_ = std::make_unique<OnlineConnection>();
+  std::string roomId_;  // the hosted room's
+  std::string caFile_;  // certificates trusted besides the system's, through TLS
   // Connected: greeted and answered; Reconnecting: waiting to try again, or
   // trying; Offline: the session is over for this machine.
   enum class Reach { Connected, Reconnecting, Offline };
