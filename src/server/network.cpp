@@ -130,7 +130,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
       : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
   void start(http::request<http::string_body> request, std::string roomId);
-  void send(std::string message);
+  void send(Message message);
   void close(CloseCode code, std::string reason);
 
  private:
@@ -145,7 +145,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   int pings_ = 0;  // in the second from pingsSinceMs_
   int64_t pingsSinceMs_ = 0;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  std::deque<Message> queue_;  // shared with the room and the other participants
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool closing_ = false;
@@ -195,7 +195,7 @@ class Server : public Transport {
     return true;
   }
 
-  void send(ConnectionId connection, std::string message) override {
+  void send(ConnectionId connection, Message message) override {
     if (auto socket = find(connection)) socket->send(std::move(message));
   }
   void close(ConnectionId connection, CloseCode code, std::string reason) override {
@@ -329,7 +329,7 @@ void SessionSocket::read() {
   });
 }
 
-void SessionSocket::send(std::string message) {
+void SessionSocket::send(Message message) {
   if (closing_ || gone_) return;
   if (queuedBytes_ + message.size() > MOST_QUEUED_BYTES) {
     // The rooms hear of it later: this is called from within them.
@@ -365,14 +365,15 @@ void SessionSocket::writeNext() {
                         [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
     return;
   }
-  socket_.async_write(
-      net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code error, size_t) {
-        self->writing_ = false;
-        if (error) return self->gone();
-        self->queuedBytes_ -= std::min(self->queuedBytes_, self->queue_.front().size());
-        self->queue_.pop_front();
-        self->writeNext();
-      });
+  socket_.async_write(net::buffer(queue_.front().data(), queue_.front().size()),
+                      [self = shared_from_this()](beast::error_code error, size_t) {
+                        self->writing_ = false;
+                        if (error) return self->gone();
+                        self->queuedBytes_ -=
+                            std::min(self->queuedBytes_, self->queue_.front().size());
+                        self->queue_.pop_front();
+                        self->writeNext();
+                      });
 }
 
 void SessionSocket::gone() {
