@@ -9,11 +9,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "server/capabilities.h"
 #include "version.h"
@@ -31,6 +31,8 @@ using tcp = net::ip::tcp;
 // A connection whose unsent messages pass this has stopped reading: more
 // than a whole stream waiting.
 constexpr size_t MOST_QUEUED_BYTES = 16 << 20;
+// A queue that has drained keeps room for so many messages, and no more.
+constexpr size_t SMALL_QUEUE = 16;
 // A request's header and body, or the wait for the next: a client that takes
 // longer is holding a connection, not using it.
 constexpr auto HTTP_TIMEOUT = std::chrono::seconds(10);
@@ -145,7 +147,11 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   int pings_ = 0;  // in the second from pingsSinceMs_
   int64_t pingsSinceMs_ = 0;
   beast::flat_buffer buffer_;
-  std::deque<Message> queue_;  // shared with the room and the other participants
+  // Waiting to be written, from queue_[next_] on. Each message is shared with
+  // the room and the other participants; one is let go once it is written, and
+  // a drained queue keeps little, as most connections' queues are most of the time.
+  std::vector<Message> queue_;
+  size_t next_ = 0;
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool closing_ = false;
@@ -336,7 +342,7 @@ void SessionSocket::send(Message message) {
     net::post(socket_.get_executor(),
               [self = shared_from_this()] { self->server_.rooms().closed(self->id_, nowMs()); });
     // What is being written stays until its write is done.
-    queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
+    queue_.resize(next_ + (writing_ && next_ < queue_.size() ? 1 : 0));
     return close(CloseCode::Policy, "not reading");
   }
   queuedBytes_ += message.size();
@@ -356,7 +362,10 @@ void SessionSocket::close(CloseCode code, std::string reason) {
 void SessionSocket::writeNext() {
   if (gone_) return;
   writing_ = true;
-  if (queue_.empty()) {
+  if (next_ == queue_.size()) {
+    next_ = 0;
+    queue_.clear();
+    if (queue_.capacity() > SMALL_QUEUE) queue_ = {};
     if (!closing_) {
       writing_ = false;
       return;
@@ -365,13 +374,14 @@ void SessionSocket::writeNext() {
                         [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
     return;
   }
-  socket_.async_write(net::buffer(queue_.front().data(), queue_.front().size()),
+  // The text stays where it is however the queue grows meanwhile.
+  const Message& first = queue_[next_];
+  socket_.async_write(net::buffer(first.data(), first.size()),
                       [self = shared_from_this()](beast::error_code error, size_t) {
                         self->writing_ = false;
                         if (error) return self->gone();
-                        self->queuedBytes_ -=
-                            std::min(self->queuedBytes_, self->queue_.front().size());
-                        self->queue_.pop_front();
+                        Message written = std::move(self->queue_[self->next_++]);
+                        self->queuedBytes_ -= std::min(self->queuedBytes_, written.size());
                         self->writeNext();
                       });
 }
