@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -182,6 +183,20 @@ std::pair<long, long> memoryOf(pid_t pid) {
     if (line.starts_with("VmHWM:")) peak = std::atol(line.c_str() + 6);
   }
   return {resident, peak};
+}
+
+// The processor time a process has taken, user and system, in seconds.
+double processorSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the name, which ends with the last ')': utime and stime
+  // are the 12th and 13th of them.
+  std::istringstream fields(text.substr(std::min(text.size(), text.rfind(')') + 1)));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(std::vector<float>& values, double fraction) {
@@ -399,6 +414,9 @@ int loadRooms(const Settings& settings, const std::vector<pid_t>& servers, const
   const auto setupStart = Clock::now();
   const bool ready = allReady(readies);
   const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+  double processorBefore = 0;
+  for (pid_t server : servers) processorBefore += processorSeconds(server);
+  const auto loadStart = Clock::now();
   if (ready)
     for (int fd : goes)
       if (::write(fd, "g", 1) != 1) return 1;
@@ -422,7 +440,12 @@ int loadRooms(const Settings& settings, const std::vector<pid_t>& servers, const
     whole = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   long peak = 0;
-  for (pid_t server : servers) peak += memoryOf(server).second;
+  double processor = -processorBefore;
+  for (pid_t server : servers) {
+    peak += memoryOf(server).second;
+    processor += processorSeconds(server);
+  }
+  const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
 
   Tally all;
   std::vector<float> relayMs;
@@ -471,6 +494,9 @@ int loadRooms(const Settings& settings, const std::vector<pid_t>& servers, const
         "%.1f MB peak, %.1f KB a room\n",
         servers.size(), before / 1024.0, resident / 1024.0, peak / 1024.0,
         static_cast<double>(resident - before) / static_cast<double>(settings.rooms));
+  if (!servers.empty())
+    std::printf("server processor time: %.0f%% of one core over the run\n",
+                100 * processor / loadSeconds);
   return all.received == all.expected && all.faults == 0 ? 0 : 1;
 }
 
