@@ -374,6 +374,12 @@ void SessionSocket::writeNext() {
                         [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
     return;
   }
+  // A queue that never drains (a reader always a little behind) drops the
+  // places of what it has written once they are as many as the rest.
+  if (next_ > SMALL_QUEUE && next_ * 2 > queue_.size()) {
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
+  }
   // The text stays where it is however the queue grows meanwhile.
   const Message& first = queue_[next_];
   socket_.async_write(net::buffer(first.data(), first.size()),
