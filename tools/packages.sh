@@ -1,10 +1,10 @@
 # The Debian packages the build needs, and the check that they are there.
-PLAY_PACKAGES="cmake g++ make zlib1g-dev libsdl2-dev libboost-dev"
+PLAY_PACKAGES="cmake g++ make zlib1g-dev libsdl2-dev libboost-dev libssl-dev"
 WEB_PACKAGES="cmake emscripten nodejs python3"
 WINDOWS_PACKAGES="cmake g++-mingw-w64-x86-64-posix dpkg-dev googletest"
 TEST_PACKAGES="$PLAY_PACKAGES $WEB_PACKAGES libgtest-dev googletest libbenchmark-dev clang
   libclang-rt-14-dev clang-format console-setup-linux xvfb xauth xdotool x11-utils chromium
-  dpkg-dev lintian appstream $WINDOWS_PACKAGES wine64 unzip haproxy openssl systemd"
+  dpkg-dev lintian appstream $WINDOWS_PACKAGES wine64 unzip haproxy openssl systemd curl"
 
 need_packages() {
   local missing=()

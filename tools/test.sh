@@ -49,8 +49,12 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 run_ctest build
 
+# The page is built before the package, which ships it.
+stage "the web page built"
+tools/buildWeb.sh
+
 stage "the Debian package"
-tools/checkPackage.sh build
+tools/checkPackage.sh build build-web
 
 # The Windows build and its Wine run need nothing of the stages after them:
 # they run beside those stages, and their output is shown once they are done.
@@ -90,7 +94,6 @@ build-fuzz/tests/fuzz/fuzzRooms -max_total_time="${KORVELAN_FUZZ_ROOMS_SECONDS:-
   -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-rooms
 
 stage "the web page in headless Chromium"
-tools/buildWeb.sh
 # npm keeps its download cache in the build tree, like everything else.
 npmCache="$PWD/build-web/npm-cache"
 (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error --cache "$npmCache")

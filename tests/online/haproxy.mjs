@@ -40,8 +40,6 @@ async function portAnswers(port) {
 }
 
 // The shipped configuration with this test's certificate, ports and servers.
-// `openPort`, when given, is a plain port that is not sent on to TLS, for a
-// client that speaks none.
 function testConfig(shipped, certificate, ports, servers) {
   let config = shipped
     .replace('crt /etc/haproxy/certs/korvelan.pem', `crt ${certificate}`)
@@ -56,32 +54,34 @@ function testConfig(shipped, certificate, ports, servers) {
     config += `    server korvelan${i + 1} 127.0.0.1:${server.port}\n`;
   assert.match(config, new RegExp(`bind 127\\.0\\.0\\.1:${ports.tls} ssl crt ${certificate}`));
   assert.match(config, /balance url_param room\n\s+hash-type consistent/);
-  if (ports.open) {
-    config += '\nfrontend korvelan_open\n' +
-      `    bind 127.0.0.1:${ports.open}\n` +
-      '    http-request del-header X-Forwarded-For\n' +
-      '    option forwardfor\n' +
-      '    default_backend korvelan_servers\n';
-  }
   return config;
 }
 
-// HAProxy in front of `servers` (each { port }): resolves once it listens,
-// with its ports, the certificate's PEM text for clients to trust, its log so
-// far and a way to stop it.
-export async function startHaproxy(servers, { open = false } = {}) {
-  const work = mkdtempSync(join(tmpdir(), 'korvelan-haproxy-'));
-  const key = join(work, 'key.pem');
-  const certificate = join(work, 'certificate.pem');
+// A self-signed certificate for 127.0.0.1 in `folder`, under names starting
+// with `stem`: the certificate alone, which a client trusts, and the bundle of
+// it and its key that HAProxy serves.
+export function selfSigned(folder, stem) {
+  const key = join(folder, `${stem}-key.pem`);
+  const certificate = join(folder, `${stem}-certificate.pem`);
   execFileSync('openssl', [
     'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
     '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', certificate,
   ], { stdio: 'ignore' });
-  const ca = readFileSync(certificate);
-  const bundle = join(work, 'korvelan.pem');
-  writeFileSync(bundle, Buffer.concat([ca, readFileSync(key)]), { mode: 0o600 });
+  const bundle = join(folder, `${stem}.pem`);
+  writeFileSync(bundle, Buffer.concat([readFileSync(certificate), readFileSync(key)]),
+                { mode: 0o600 });
+  return { certificate, bundle };
+}
 
-  const ports = { tls: await freePort(), plain: await freePort(), open: open ? await freePort() : 0 };
+// HAProxy in front of `servers` (each { port }): resolves once it listens,
+// with its ports, the certificate for clients to trust (its file and its PEM
+// text), its log so far and a way to stop it.
+export async function startHaproxy(servers) {
+  const work = mkdtempSync(join(tmpdir(), 'korvelan-haproxy-'));
+  const { certificate, bundle } = selfSigned(work, 'korvelan');
+  const ca = readFileSync(certificate);
+
+  const ports = { tls: await freePort(), plain: await freePort() };
   const configFile = join(work, 'haproxy.cfg');
   writeFileSync(configFile, testConfig(readFileSync(CONFIG, 'utf8'), bundle, ports, servers));
   const child = spawn('haproxy', ['-db', '-f', configFile], { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -91,7 +91,7 @@ export async function startHaproxy(servers, { open = false } = {}) {
   child.on('exit', () => (exited = true));
   let listening = false;
   for (let i = 0; i < 250 && !listening && !exited; ++i) {
-    listening = (await portAnswers(ports.tls)) && (!open || (await portAnswers(ports.open)));
+    listening = await portAnswers(ports.tls);
     if (!listening) await new Promise((resolve) => setTimeout(resolve, 20));
   }
   if (!listening) {
@@ -100,6 +100,7 @@ export async function startHaproxy(servers, { open = false } = {}) {
   }
   return {
     ...ports,
+    certificate,
     ca,
     log: () => log,
     stop: () => child.kill('SIGTERM'),

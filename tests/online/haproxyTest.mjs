@@ -31,7 +31,7 @@ test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async
     for (const server of servers) await stopServer(server);
   });
   for (let i = 0; i < 2; ++i) servers.push(await startServer(page, ['--proxy', '127.0.0.1']));
-  proxy = await startHaproxy(servers, { open: !!DESKTOP });
+  proxy = await startHaproxy(servers);
   const tlsPort = proxy.tls;
   const ca = proxy.ca;
 
@@ -92,18 +92,19 @@ test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async
   }
   assert.ok(holders.includes(0) && holders.includes(1), `rooms spread: ${holders}`);
 
-  // The desktop program hosts through HAProxy under a room id of its own
-  // making, and its guest lands in the process that holds the room. It
-  // speaks no TLS, so it comes in at a plain port of the test's; with no
-  // display it stops once the room is open, and the room waits for its host
-  // as after a dropped connection.
+  // The desktop program hosts through HAProxy, over TLS with the test's
+  // certificate trusted, under a room id of its own making, and its guest
+  // lands in the process that holds the room. With no display it stops once
+  // the room is open, and the room waits for its host as after a dropped
+  // connection.
   await t.test('rooms hosted by korvelan --invite', { skip: !DESKTOP && 'no desktop program' }, async () => {
     const home = scratchFolder('desktop');
     const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: home };
     for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER']) delete env[name];
     const ids = new Set();
     for (let i = 0; i < 4; ++i) {
-      const invited = spawnSync(DESKTOP, ['--invite', `http://127.0.0.1:${proxy.open}/`],
+      const invited = spawnSync(DESKTOP,
+        ['--invite', `https://127.0.0.1:${tlsPort}/`, '--ca-file', proxy.certificate],
         { encoding: 'utf8', env, timeout: 20000 });
       assert.match(invited.stderr, /^korvelan: no display/, invited.stderr);
       const player = /player link.*: \S+#play=([\w-]{22})&room=([\w-]{22})\n/.exec(invited.stdout);

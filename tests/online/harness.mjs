@@ -32,9 +32,10 @@ export async function waitFor(description, what, timeoutMs = 10000) {
   }
 }
 
-// korvelan-server on 127.0.0.1, port 0; resolves once it says where it listens.
-export async function startServer(page, extra = []) {
-  const child = spawn(SERVER, ['--listen', '127.0.0.1:0', '--page', page, ...extra], {
+// korvelan-server on 127.0.0.1, on port 0 unless given; resolves once it says
+// where it listens.
+export async function startServer(page, extra = [], port = 0) {
+  const child = spawn(SERVER, ['--listen', `127.0.0.1:${port}`, '--page', page, ...extra], {
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   const server = { child, log: '', port: 0, exited: null };

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
 
 #include "hosts/sdl/desktopWindow.h"
 #include "hosts/sdl/systemRandom.h"
+#include "hosts/shared/decimal.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/stateLine.h"
 #include "rules/board.h"
@@ -23,6 +25,12 @@ constexpr int64_t FOLLOW_MARGIN = 30 * hosts::CLOCKS_PER_MILLISECOND;
 // A guest's requests waiting for the machine beyond these are dropped: the
 // guest is far ahead of what the program can take.
 constexpr size_t MOST_WAITING_REQUESTS = 64;
+// A dropped connection is tried again after half a second, then after twice
+// as long each time, up to 8 seconds.
+constexpr int FIRST_RETRY_MILLISECONDS = 500;
+constexpr int LAST_RETRY_MILLISECONDS = 8000;
+// More lines than a server's stream holds.
+constexpr int MOST_STREAM_LINES = 1 << 30;
 // A room id made up at random is as good as never held already; a server
 // that keeps saying so is not to be argued with for long.
 constexpr int ROOM_ID_TRIES = 3;
@@ -45,6 +53,17 @@ std::string wordOf(const std::string& message, std::string& rest) {
   return message.substr(0, blank);
 }
 
+// The word after `skipped` blanks.
+std::string wordAt(const std::string& text, int skipped) {
+  size_t start = 0;
+  for (int i = 0; i < skipped && start != std::string::npos; ++i) {
+    start = text.find(' ', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find(' ', start) - start);
+}
+
 // A new room's id, made up here: a load balancer sends every connection
 // naming it to the server that holds the room.
 bool newRoomId(std::string& id) {
@@ -62,10 +81,12 @@ bool Online::open(const hosts::OnlineServer& server, const std::string& roomId,
   connection_->arrived = wakeHost;
   hosts::OnlineServer room = server;
   room.sessionPath = hosts::sessionTarget(server, roomId);
-  return connection_->open(room, error);
+  return connection_->open(room, caFile_, error);
 }
 
-bool Online::host(const hosts::OnlineServer& server, std::string& error) {
+bool Online::host(const hosts::OnlineServer& server, const std::string& caFile,
+                  std::string& error) {
+  caFile_ = caFile;
   std::string message;
   for (int tries = 1;; ++tries) {
     if (!newRoomId(roomId_)) {
@@ -85,12 +106,20 @@ bool Online::host(const hosts::OnlineServer& server, std::string& error) {
     error = "the server opened no room";
     return false;
   }
-  const std::string player = rest.substr(0, rest.find(' '));
-  const std::string watch = rest.size() > player.size() ? rest.substr(player.size() + 1, 22) : "";
-  if (!hosts::isCapability(player) || !hosts::isCapability(watch)) {
+  const std::string player = wordAt(rest, 0);
+  const std::string watch = wordAt(rest, 1);
+  hostToken_ = wordAt(rest, 2);
+  if (!hosts::isCapability(player) || !hosts::isCapability(watch) ||
+      !hosts::isCapability(hostToken_)) {
     error = "the server's room is not written as a room is";
     return false;
   }
+  // The stream goes out from its first line.
+  if (!connection_->next(message, GREETING_MILLISECONDS, error) || message != "at 0") {
+    error = "the server opened no room";
+    return false;
+  }
+  sentUpTo_ = 0;
   playerLink_ = hosts::linkText(server, hosts::LinkKind::Play, player, roomId_);
   watchLink_ = hosts::linkText(server, hosts::LinkKind::Watch, watch, roomId_);
   hosting_ = true;
@@ -99,10 +128,14 @@ bool Online::host(const hosts::OnlineServer& server, std::string& error) {
 
 // The recording's comment is the file's own; the stream holds the lines a
 // machine plays.
-bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std::string& error) {
+bool Online::join(const hosts::OnlineLink& link, const std::string& caFile,
+                  pc::MachineConfig& config, std::string& error) {
+  caFile_ = caFile;
   if (!open(link.server, link.roomId, error)) return false;
   const bool play = link.kind == hosts::LinkKind::Play;
-  connection_->send((play ? "join " : "watch ") + link.capability + " 0");
+  kind_ = link.kind;
+  capability_ = link.capability;
+  connection_->send(greeting());
   std::string message;
   std::string rest;
   if (!connection_->next(message, GREETING_MILLISECONDS, error)) {
@@ -114,6 +147,7 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
     return false;
   }
   seat_ = rest == "watcher" ? hosts::Seat::Watcher : hosts::Seat::Black;
+  seatToken_ = wordAt(rest, 1);
   // The header's three lines come first; the machine's conditions are
   // known once they are read.
   for (;;) {
@@ -126,6 +160,7 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
       return false;
     }
     if (wordOf(message, rest) != "line") continue;
+    ++linesHeld_;
     hosts::ScriptReader::LineKind kind;
     hosts::Step step;
     std::string why;
@@ -142,13 +177,17 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
   return true;
 }
 
+// While the connection is away the player's input goes nowhere, as it would
+// on a machine without a host.
 void Online::sendKey(const hosts::KeyCode& key) {
-  if (following_ && seat_ == hosts::Seat::Black)
+  if (following_ && seat_ == hosts::Seat::Black && reach_ == Reach::Connected)
     connection_->send("key " + hosts::keyWord(key, true));
 }
 
 void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
-  if (!following_ || seat_ != hosts::Seat::Black || buttons == sentButtons_) return;
+  if (!following_ || seat_ != hosts::Seat::Black || buttons == sentButtons_ ||
+      reach_ != Reach::Connected)
+    return;
   sentButtons_ = buttons;
   connection_->send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
                     std::to_string(buttons));
@@ -164,30 +203,85 @@ void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
   std::string why;
   if (!stream_.read(line, kind, step, why)) {
     stopFollowing("the host's stream line " + std::to_string(stream_.lineNumber() + 1) +
-                  " is refused (" + why + ")");
+                      " is refused (" + why + ")",
+                  machine);
     return;
   }
   if (kind != hosts::ScriptReader::LineKind::Step) return;
   if (step.kind == hosts::StepKind::End) {
     machine.holdTo(step.clock);
-    stopFollowing("the host's game has ended here: play on alone");
+    stopFollowing("the host's game has ended here: play on alone", machine);
     return;
   }
   if (!machine.follow(step, why)) {
-    stopFollowing("the host's stream cannot be followed (" + why + ")");
+    stopFollowing("the host's stream cannot be followed (" + why + ")", machine);
     return;
   }
   machine.holdTo(step.clock - FOLLOW_MARGIN);
 }
 
-void Online::stopFollowing(const std::string& why) {
+void Online::stopFollowing(const std::string& why, hosts::PacedHost& machine) {
   if (!following_) return;
   following_ = false;
+  stopped_ = false;
+  machine.stopAt(INT64_MAX);
   tell(why);
 }
 
 void Online::streamLine(const std::string& line) {
-  if (hosting_ && !line.empty() && line.front() != '#') connection_->send("line " + line);
+  if (!hosting_ || line.empty() || line.front() == '#') return;
+  streamLines_.push_back("line " + line);
+  sendStream();
+}
+
+void Online::sendStream() {
+  if (sentUpTo_ < 0) return;
+  while (sentUpTo_ < static_cast<int>(streamLines_.size()))
+    connection_->send(streamLines_[sentUpTo_++]);
+}
+
+std::string Online::greeting() const {
+  if (hosting_) return "host " + hostToken_;
+  const std::string from = " " + std::to_string(linesHeld_);
+  if (kind_ == hosts::LinkKind::Watch) return "watch " + capability_ + from;
+  return "join " + capability_ + from + (seatToken_.empty() ? "" : " " + seatToken_);
+}
+
+// A connection that drops is opened again and greeted with the host's or the
+// seat's token and the lines held, unless the server ended it on purpose or
+// there is nothing left to follow.
+void Online::keepConnected(hosts::PacedHost& machine) {
+  if (reach_ == Reach::Offline) return;
+  if (!greeted_ && connection_->opened()) {
+    connection_->send(greeting());
+    greeted_ = true;
+    return;
+  }
+  std::string reason;
+  if (!connection_->closed(reason)) return;
+  if (connection_->closedByServer() || (!hosting_ && !following_)) {
+    reach_ = Reach::Offline;
+    guestRequests_.clear();
+    tell("the online session has ended: " + reason);
+    stopFollowing("the machine is yours: play on alone", machine);
+    return;
+  }
+  if (reach_ == Reach::Connected) {
+    reach_ = Reach::Reconnecting;
+    sentUpTo_ = -1;
+    guestIn_ = false;
+    guestRequests_.clear();
+    tell(reason + "; reconnecting");
+  }
+  retry();
+}
+
+void Online::retry() {
+  retryMilliseconds_ = retryMilliseconds_ == 0
+                           ? FIRST_RETRY_MILLISECONDS
+                           : std::min(LAST_RETRY_MILLISECONDS, 2 * retryMilliseconds_);
+  greeted_ = false;
+  connection_->reopen(retryMilliseconds_);
 }
 
 void Online::endStream(int64_t clock) {
@@ -207,12 +301,14 @@ void Online::start(hosts::PacedHost& machine) {
 
 void Online::pump(hosts::PacedHost& machine, bool waiting) {
   for (const std::string& message : connection_->take()) handle(message, machine);
-  std::string reason;
-  if (!lost_ && connection_->closed(reason)) {
-    lost_ = true;
-    guestRequests_.clear();
-    tell("the online session has ended: " + reason);
-    stopFollowing("the machine is yours: play on alone");
+  keepConnected(machine);
+  // While the stream cannot come the machine waits where it is, or what the
+  // host plays meanwhile would be in its past when it comes; it goes on with
+  // the first line that comes after.
+  const bool cutOff = following_ && (reach_ != Reach::Connected || hostAway_);
+  if (cutOff && !stopped_) {
+    stopped_ = true;
+    machine.stopAt(pc::now());
   }
   // One request at a wait: the program answers it before the next is
   // judged, so a second Enter cannot slip in on the turn the first ends.
@@ -230,7 +326,30 @@ void Online::handle(const std::string& message, hosts::PacedHost& machine) {
   std::string rest;
   const std::string word = wordOf(message, rest);
   if (word == "line") {
+    ++linesHeld_;
+    if (stopped_ && reach_ == Reach::Connected && !hostAway_) {
+      stopped_ = false;
+      machine.stopAt(INT64_MAX);
+    }
     if (following_) takeLine(rest, machine);
+  } else if (word == "at") {
+    // The greeting is answered: the session goes on from here.
+    const bool back = reach_ == Reach::Reconnecting;
+    reach_ = Reach::Connected;
+    retryMilliseconds_ = 0;
+    int held = 0;
+    if (hosting_ && hosts::parseDecimal(rest, 0, MOST_STREAM_LINES, held)) {
+      sentUpTo_ = std::min(held, static_cast<int>(streamLines_.size()));
+      sendStream();
+    }
+    if (back) tell("the connection is back");
+  } else if (word == "room" && hosting_) {
+    if (hosts::isCapability(wordAt(rest, 2))) hostToken_ = wordAt(rest, 2);
+  } else if (word == "seat" && !hosting_) {
+    // Told again after a reconnect; the host is there unless it is said not to be.
+    seat_ = wordAt(rest, 0) == "black" ? hosts::Seat::Black : hosts::Seat::Watcher;
+    if (!wordAt(rest, 1).empty()) seatToken_ = wordAt(rest, 1);
+    hostAway_ = false;
   } else if (word == "host" && !hosting_) {
     hostAway_ = rest == "away";
     tell(hostAway_ ? "the host has gone; waiting for the host" : "the host is back");
@@ -264,8 +383,10 @@ void Online::showStatus() {
     status += "no two-player game";
   else
     status += view.sideToMove == WHITE ? "White to move" : "Black to move";
-  if (lost_)
+  if (reach_ == Reach::Offline)
     status += ", offline";
+  else if (reach_ == Reach::Reconnecting)
+    status += ", reconnecting";
   else if (hosting_)
     status += guestIn_ ? ", opponent here" : ", waiting for the opponent";
   else if (!following_)

@@ -20,9 +20,12 @@ const char* const USAGE =
     "  --record FILE           write the session to FILE, to replay it later\n"
     "  --replay FILE           play a recorded session back, then go on from where it ended\n"
     "  --invite SERVER         open a room on a korvelan-server (ws://HOST:PORT or\n"
-    "                          http://HOST:PORT) and play White there; the player\n"
-    "                          and watch links are printed and shown in the title\n"
+    "                          http://HOST:PORT, or wss:// or https:// through TLS)\n"
+    "                          and play White there; the player and watch links are\n"
+    "                          printed and shown in the title\n"
     "  --join LINK             open a room's player link (play Black) or watch link\n"
+    "  --ca-file FILE          trust the certificates in FILE (PEM) for a server\n"
+    "                          reached through TLS, besides the system's\n"
     "  --version               the program's version\n"
     "  --help, -h              this text\n"
     "Each option's value may also follow an '=', as in --window=800x600.\n";
@@ -54,7 +57,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     const bool takesValue = option == "--record" || option == "--replay" || option == "--window" ||
                             option == "--scale" || option == "--volume" || option == "--display" ||
-                            option == "--invite" || option == "--join";
+                            option == "--invite" || option == "--join" || option == "--ca-file";
     const bool known = takesValue || option == "--help" || option == "--version" ||
                        option == "--fullscreen" || option == "--mute" || option == "--sound";
     if (!known) {
@@ -91,6 +94,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
       } else if (option == "--join") {
         if (!hosts::parseOnlineLink(value, options.joinLink, error)) return false;
         options.join = true;
+      } else if (option == "--ca-file") {
+        if (value.empty()) {
+          error = option + " needs a file";
+          return false;
+        }
+        options.caFile = value;
       } else if (option == "--record" || option == "--replay") {
         if (value.empty()) {
           error = option + " needs a file";
@@ -132,6 +141,13 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
   if (options.join && !options.recordPath.empty()) clash = "--join and --record";
   if (clash != nullptr) {
     error = std::string(clash) + " cannot be given together";
+    return false;
+  }
+  if (!options.caFile.empty() &&
+      !(options.invite ? options.inviteServer.tls : options.join && options.joinLink.server.tls)) {
+    error =
+        "--ca-file is for a server reached through TLS: give it with a wss:// or https:// "
+        "--invite or --join";
     return false;
   }
   return true;

@@ -29,6 +29,7 @@ struct Options {
   hosts::OnlineServer inviteServer;
   bool join = false;  // take the seat of joinLink, or watch
   hosts::OnlineLink joinLink;
+  std::string caFile;  // certificates to trust for a server reached through TLS
 };
 
 // The options' help, as --help prints it.

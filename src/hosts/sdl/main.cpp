@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   desktop::Online online;
   if (options.join) {
     std::string error;
-    if (!online.join(options.joinLink, config, error)) return fail(error);
+    if (!online.join(options.joinLink, options.caFile, config, error)) return fail(error);
     std::printf("korvelan: %s\n", online.seat() == hosts::Seat::Black
                                       ? "you play Black; the host plays White"
                                       : "you watch the game");
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   hosts::SessionRecorder recorder;
   if (options.invite) {
     std::string error;
-    if (!online.host(options.inviteServer, error)) return fail(error);
+    if (!online.host(options.inviteServer, options.caFile, error)) return fail(error);
     if (recordPath.empty()) onlinePath = onlineRecordingPath();
     std::printf("korvelan: the player link, for your opponent: %s\n", online.playerLink().c_str());
     std::printf("korvelan: the watch link, for anyone: %s\n", online.watchLink().c_str());

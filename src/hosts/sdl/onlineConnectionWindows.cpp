@@ -10,8 +10,14 @@ OnlineConnection::OnlineConnection() : link_(std::make_unique<Link>()) {}
 
 OnlineConnection::~OnlineConnection() = default;
 
-bool OnlineConnection::open(const hosts::OnlineServer&, std::string& error) {
+bool OnlineConnection::open(const hosts::OnlineServer&, const std::string&, std::string& error) {
   error = "this build for Windows has no online play";
+  return false;
+}
+
+void OnlineConnection::reopen(int) {}
+
+bool OnlineConnection::opened() const {
   return false;
 }
 
@@ -28,6 +34,10 @@ std::vector<std::string> OnlineConnection::take() {
 
 bool OnlineConnection::closed(std::string& reason) const {
   reason = "not connected";
+  return true;
+}
+
+bool OnlineConnection::closedByServer() const {
   return true;
 }
 

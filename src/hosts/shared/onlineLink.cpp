@@ -37,7 +37,7 @@ bool pathCharacters(std::string_view text) {
   return text.find("..") == std::string_view::npos && text.find("//") == std::string_view::npos;
 }
 
-const char* const SERVER_FORM = "ws://HOST:PORT or http://HOST:PORT";
+const char* const SERVER_FORM = "ws[s]://HOST:PORT or http[s]://HOST:PORT";
 constexpr char ID_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::string_view ROOM_KEY = "&room=";
 
@@ -74,16 +74,13 @@ bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string&
     return false;
   }
   bool page = false;
-  if (text.rfind("ws://", 0) == 0) {
-    text.remove_prefix(5);
-  } else if (text.rfind("http://", 0) == 0) {
-    text.remove_prefix(7);
+  if (text.rfind("ws://", 0) == 0 || text.rfind("wss://", 0) == 0) {
+    server.tls = text[2] == 's';
+    text.remove_prefix(server.tls ? 6 : 5);
+  } else if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) {
+    server.tls = text[4] == 's';
+    text.remove_prefix(server.tls ? 8 : 7);
     page = true;
-  } else if (text.rfind("wss://", 0) == 0 || text.rfind("https://", 0) == 0) {
-    error =
-        "this build speaks no TLS: give the server as ws:// or http://, on the local network or "
-        "past the operator's TLS proxy";
-    return false;
   } else {
     error = std::string("the server's address is not one of ") + SERVER_FORM;
     return false;
@@ -110,6 +107,8 @@ bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string&
       return false;
     }
     server.port = static_cast<uint16_t>(port);
+  } else if (server.tls) {
+    server.port = 443;
   }
   if (!pathCharacters(path)) {
     error = "the server's path may hold only letters, digits, '-', '.', '_', '~' and '/'";
@@ -161,12 +160,14 @@ bool parseOnlineLink(std::string_view text, OnlineLink& link, std::string& error
   return true;
 }
 
+// A browser leaves the scheme's own port out of the Host and the origin.
 std::string hostAndPort(const OnlineServer& server) {
+  if (server.port == (server.tls ? 443 : 80)) return server.host;
   return server.host + ":" + std::to_string(server.port);
 }
 
 std::string originOf(const OnlineServer& server) {
-  return "http://" + hostAndPort(server);
+  return (server.tls ? "https://" : "http://") + hostAndPort(server);
 }
 
 std::string linkText(const OnlineServer& server, LinkKind kind, const std::string& capability,

@@ -12,6 +12,7 @@ namespace hosts {
 
 struct OnlineServer {
   std::string host;  // a name or an IPv4 address, or an IPv6 one in brackets
+  bool tls = false;  // wss:// or https://, through TLS
   uint16_t port = 80;
   std::string pagePath;     // the page's folder, ending in '/'
   std::string sessionPath;  // the WebSocket endpoint
@@ -35,8 +36,9 @@ bool isCapability(std::string_view text);
 std::string idText(const std::array<uint8_t, ID_BYTES>& bits);
 
 // ws://HOST[:PORT][/PATH] (PATH the endpoint, /session by default) or
-// http://HOST[:PORT][/PAGE] (the page, whose folder holds the endpoint);
-// false with one line in `error`, which never repeats what was given.
+// http://HOST[:PORT][/PAGE] (the page, whose folder holds the endpoint), or
+// the same through TLS as wss:// or https:// (port 443 by default); false
+// with one line in `error`, which never repeats what was given.
 bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string& error);
 // The same with #play=CAPABILITY or #watch=CAPABILITY after it, and then
 // &room=ID, the room's id, unless the link is older than room ids.

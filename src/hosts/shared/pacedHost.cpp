@@ -29,6 +29,8 @@ constexpr int64_t MOUSE_HOLD = 100 * CLOCKS_PER_MILLISECOND;
 constexpr size_t MOUSE_CHANGES_HELD = 16;
 // A hurried replay lets the world in this often, in real time.
 constexpr int64_t BREATH_INTERVAL = 30 * CLOCKS_PER_MILLISECOND;
+// A stopped machine looks at the world at least this often.
+constexpr int64_t STOPPED_LOOK = 50 * CLOCKS_PER_MILLISECOND;
 
 }  // namespace
 
@@ -222,6 +224,15 @@ void PacedHost::waitFor(int64_t clock) {
   nextPump_ = realClock() + PUMP_INTERVAL;
 }
 
+// Nothing runs, and the real clock goes on: the machine is behind it when it
+// runs again, and takes up from there.
+void PacedHost::waitWhileStopped() {
+  while (pc::now() >= stopAt_) {
+    if (waitForWorld(realClock() + STOPPED_LOOK)) pumpEvents();
+  }
+  nextPump_ = realClock() + PUMP_INTERVAL;
+}
+
 bool PacedHost::hurried() {
   if (!hurry) return false;
   if (replaying()) {
@@ -244,6 +255,7 @@ void PacedHost::request(int64_t clocks) {
   pc::setNow(pc::now() + clocks);
   agenda_.runDue(pc::now());
   if (hurried()) return;
+  if (pc::now() >= stopAt_) waitWhileStopped();
   letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
@@ -266,7 +278,8 @@ void PacedHost::idle(int64_t clock) {
   presentIfDue(true);
   if (letHeldMouseIn()) return;
   for (;;) {
-    const int64_t target = std::min(clock, agenda_.next());
+    if (pc::now() >= stopAt_) waitWhileStopped();
+    const int64_t target = std::min({clock, agenda_.next(), std::max(stopAt_, pc::now())});
     const int64_t real = realClock();
     keepUp(real, target);
     if (realClock() >= target) {

@@ -64,6 +64,10 @@ class PacedHost : public pc::Host {
   // keeps a little behind its leader. Far behind, the machine runs as fast as
   // it can until it gets there.
   void holdTo(int64_t clock);
+  // The machine's time goes no further than `clock` (INT64_MAX: no limit),
+  // whatever the real clock does: a follower whose stream has stopped coming
+  // waits there for it, looking at the world meanwhile.
+  void stopAt(int64_t clock) { stopAt_ = clock; }
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
@@ -118,6 +122,7 @@ class PacedHost : public pc::Host {
   // out; INT64_MAX when nothing waits to be shown.
   int64_t nextPictureDue();
   void waitFor(int64_t clock);
+  void waitWhileStopped();
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
@@ -136,6 +141,7 @@ class PacedHost : public pc::Host {
   Agenda agenda_;
   Session session_{agenda_};
   int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
+  int64_t stopAt_ = INT64_MAX;
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited

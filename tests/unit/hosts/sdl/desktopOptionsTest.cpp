@@ -87,7 +87,14 @@ TEST(DesktopOptions, BadOptionsAndValuesSayWhat) {
       {{"--join=http://h:8080/#watch=AbCdEfGhIjKlMnOpQr-_09", "--record", "a"},
        "--join and --record cannot be given together"},
       {{"--invite", "h:8080"},
-       "the server's address is not one of ws://HOST:PORT or http://HOST:PORT"},
+       "the server's address is not one of ws[s]://HOST:PORT or http[s]://HOST:PORT"},
+      {{"--ca-file", "ca.pem"},
+       "--ca-file is for a server reached through TLS: give it with a wss:// or https:// "
+       "--invite or --join"},
+      {{"--ca-file", "ca.pem", "--invite", "ws://h:8080"},
+       "--ca-file is for a server reached through TLS: give it with a wss:// or https:// "
+       "--invite or --join"},
+      {{"--ca-file=", "--invite", "wss://h"}, "--ca-file needs a file"},
       {{"--join", "http://h:8080/"}, "the link is not a room's: it ends in #play=ID or #watch=ID"},
   };
   for (const Case& c : cases) {
@@ -110,6 +117,13 @@ TEST(DesktopOptions, OnlineServerAndLink) {
   ASSERT_TRUE(parse({"--join", "ws://h:9/#watch=AbCdEfGhIjKlMnOpQr-_09"}, options, error)) << error;
   EXPECT_TRUE(options.join);
   EXPECT_EQ(options.joinLink.kind, hosts::LinkKind::Watch);
+  options = Options{};
+  ASSERT_TRUE(parse({"--join", "https://h/#play=AbCdEfGhIjKlMnOpQr-_09", "--ca-file", "ca.pem"},
+                    options, error))
+      << error;
+  EXPECT_TRUE(options.joinLink.server.tls);
+  EXPECT_EQ(options.joinLink.server.port, 443);
+  EXPECT_EQ(options.caFile, "ca.pem");
 }
 
 // The forms people type: a value after '=', -h for --help, and --sound,

@@ -19,24 +19,31 @@ TEST(OnlineLink, ServersAndTheirEndpoints) {
   struct Case {
     const char* text;
     const char* host;
+    bool tls;
     int port;
     const char* page;
     const char* session;
   };
   const Case cases[] = {
-      {"ws://127.0.0.1:8080", "127.0.0.1", 8080, "/", "/session"},
-      {"ws://127.0.0.1:8080/", "127.0.0.1", 8080, "/", "/session"},
-      {"http://example.org", "example.org", 80, "/", "/session"},
-      {"http://game.example.org:9000/index.html", "game.example.org", 9000, "/", "/session"},
-      {"http://host:1/korvelan/", "host", 1, "/korvelan/", "/korvelan/session"},
-      {"ws://host:65535/korvelan/session", "host", 65535, "/korvelan/", "/korvelan/session"},
-      {"ws://[::1]:8080", "[::1]", 8080, "/", "/session"},
+      {"ws://127.0.0.1:8080", "127.0.0.1", false, 8080, "/", "/session"},
+      {"ws://127.0.0.1:8080/", "127.0.0.1", false, 8080, "/", "/session"},
+      {"http://example.org", "example.org", false, 80, "/", "/session"},
+      {"http://game.example.org:9000/index.html", "game.example.org", false, 9000, "/", "/session"},
+      {"http://host:1/korvelan/", "host", false, 1, "/korvelan/", "/korvelan/session"},
+      {"ws://host:65535/korvelan/session", "host", false, 65535, "/korvelan/", "/korvelan/session"},
+      {"ws://[::1]:8080", "[::1]", false, 8080, "/", "/session"},
+      {"wss://example.org", "example.org", true, 443, "/", "/session"},
+      {"wss://example.org:8443/k/session", "example.org", true, 8443, "/k/", "/k/session"},
+      {"https://example.org/korvelan/", "example.org", true, 443, "/korvelan/",
+       "/korvelan/session"},
+      {"https://[::1]:80", "[::1]", true, 80, "/", "/session"},
   };
   for (const Case& c : cases) {
     OnlineServer server;
     std::string error;
     ASSERT_TRUE(hosts::parseOnlineServer(c.text, server, error)) << c.text << ": " << error;
     EXPECT_EQ(server.host, c.host) << c.text;
+    EXPECT_EQ(server.tls, c.tls) << c.text;
     EXPECT_EQ(server.port, c.port) << c.text;
     EXPECT_EQ(server.pagePath, c.page) << c.text;
     EXPECT_EQ(server.sessionPath, c.session) << c.text;
@@ -61,7 +68,10 @@ TEST(OnlineLink, ServersRefusedWithoutRepeatingThem) {
                                  "ws://[::1",
                                  "http://host/%2e%2e",
                                  "ws://host//x",
-                                 "ws://host\x1b[2J"};
+                                 "ws://host\x1b[2J",
+                                 "wss:/host",
+                                 "httpss://host",
+                                 "WSS://host"};
   for (const char* text : refused) {
     OnlineServer server;
     std::string error;
@@ -74,8 +84,6 @@ TEST(OnlineLink, ServersRefusedWithoutRepeatingThem) {
   }
   OnlineServer server;
   std::string error;
-  EXPECT_FALSE(hosts::parseOnlineServer("wss://host", server, error));
-  EXPECT_NE(error.find("TLS"), std::string::npos) << error;
   EXPECT_FALSE(hosts::parseOnlineServer("http://" + std::string(3000, 'a'), server, error));
 }
 
@@ -101,6 +109,28 @@ TEST(OnlineLink, LinksWrittenAreLinksRead) {
                 roomId.empty() ? "/session" : "/session?room=" + roomId);
     }
   }
+  // Through TLS the links stay on TLS, and the scheme's own port is left
+  // out of the origin and the Host as a browser leaves it out.
+  const struct {
+    const char* server;
+    const char* link;
+    const char* host;
+  } secure[] = {
+      {"wss://example.org", "https://example.org/#play=", "example.org"},
+      {"https://example.org:8443/k/", "https://example.org:8443/k/#play=", "example.org:8443"},
+      {"http://example.org:80", "http://example.org/#play=", "example.org"},
+  };
+  for (const auto& c : secure) {
+    ASSERT_TRUE(hosts::parseOnlineServer(c.server, server, error)) << error;
+    const std::string text = hosts::linkText(server, LinkKind::Play, ID, ROOM);
+    EXPECT_EQ(text, c.link + ID + "&room=" + ROOM);
+    EXPECT_EQ(hosts::hostAndPort(server), c.host);
+    OnlineLink link;
+    ASSERT_TRUE(hosts::parseOnlineLink(text, link, error)) << error;
+    EXPECT_EQ(link.server.tls, server.tls);
+    EXPECT_EQ(link.server.port, server.port);
+    EXPECT_EQ(hosts::originOf(link.server), text.substr(0, text.find('/', 8)));
+  }
   ASSERT_TRUE(hosts::parseOnlineServer("http://host/korvelan/", server, error)) << error;
   EXPECT_EQ(hosts::sessionTarget(server, ROOM), "/korvelan/session?room=" + ROOM);
 }
@@ -123,7 +153,6 @@ TEST(OnlineLink, LinksRefused) {
       "http://host:8080/#play=AbCdEfGhIjKlMnOpQr+/09",
       "http://host:8080/#seat=" + ID,
       "http://host:8080/#play=" + ID + "#watch=" + ID,
-      "https://host:8080/#play=" + ID,
       "host:8080/#play=" + ID,
       // The room id: after the capability, as a room's link writes it.
       "http://host:8080/#play=" + ID + "&room=",
