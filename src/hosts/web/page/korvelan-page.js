@@ -53,6 +53,8 @@
   const page = {
     events: [],
     wake: null,
+    // A picture the program held back has been drawn: its next wait ends at once.
+    pictureDrawn: false,
     recording: null,
     downloadWanted: false,
   };
@@ -270,6 +272,8 @@
   // frame's rows that are new.
   let pending = null;
   let frameRequested = false;
+  // The program has a picture of its own waiting until this one is drawn.
+  let pictureHeld = false;
 
   function drawPicture() {
     frameRequested = false;
@@ -279,9 +283,18 @@
     renderer.draw(picture.rows, picture, picture.whole);
     shown.framesShown++;
     if (shown.firstFrameAt === 0) shown.firstFrameAt = performance.now();
+    if (pictureHeld) {
+      pictureHeld = false;
+      // Its picture goes out now, for the browser's next frame.
+      page.pictureDrawn = true;
+      if (page.wake) page.wake();
+    }
   }
 
-  page.pictureWaiting = () => frameRequested && pending !== null;
+  page.pictureWaiting = () => {
+    pictureHeld = frameRequested && pending !== null;
+    return pictureHeld;
+  };
 
   // What is new joins what still waits: the union of both parts (and rows).
   function hold(next) {
