@@ -29,4 +29,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The web page is a build of its own, with Emscripten (tools/buildWeb.sh makes
+# it in build-web/). Named here, that build is installed into the package
+# beside this one, which puts the page in /usr/share/korvelan/web, where
+# korvelan-server serves it from by default.
+set(KORVELAN_PAGE_BUILD "" CACHE PATH
+  "The web page's build folder, whose page the Debian package ships (none if empty)")
+if(KORVELAN_PAGE_BUILD)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/" "${KORVELAN_PAGE_BUILD};${PROJECT_NAME};ALL;/")
+endif()
 include(CPack)

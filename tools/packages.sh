@@ -4,7 +4,7 @@ WEB_PACKAGES="cmake emscripten nodejs python3"
 WINDOWS_PACKAGES="cmake g++-mingw-w64-x86-64-posix dpkg-dev googletest"
 TEST_PACKAGES="$PLAY_PACKAGES $WEB_PACKAGES libgtest-dev googletest libbenchmark-dev clang
   libclang-rt-14-dev clang-format console-setup-linux xvfb xauth xdotool x11-utils chromium
-  dpkg-dev lintian appstream $WINDOWS_PACKAGES wine64 unzip haproxy openssl systemd"
+  dpkg-dev lintian appstream $WINDOWS_PACKAGES wine64 unzip haproxy openssl systemd curl"
 
 need_packages() {
   local missing=()

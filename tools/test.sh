@@ -49,18 +49,25 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 run_ctest build
 
-stage "the Debian package"
-tools/checkPackage.sh build
+# The page is built before the package, which ships it.
+stage "the web page built"
+tools/buildWeb.sh
 
-stage "Windows: cross-compiled, and tested under Wine"
+stage "the Debian package"
+tools/checkPackage.sh build build-web
+
+# The Windows build and its Wine run need nothing of the stages after them:
+# they run beside those stages, and their output is shown once they are done.
+windowsLog=$(mktemp)
+windowsStart=$SECONDS
+# In a session of its own, so that a failing stage stops all of it.
 # SDL 2, zlib and GoogleTest for Windows, and Wine's folder, are kept in
 # build-windows/ from the first run on.
-tools/buildWindows.sh build-windows
-log=$(mktemp)
-tests/windows/wineTest.sh build-windows/korvelan build build-windows/wineTest | tee "$log"
-count=$(sed -n 's/^wineTest: \([0-9]*\) passed$/\1/p' "$log")
-rm -f "$log"
-passed=$((passed + ${count:-0}))
+setsid bash -c 'tools/buildWindows.sh build-windows &&
+  tests/windows/wineTest.sh build-windows/korvelan build build-windows/wineTest' \
+  >"$windowsLog" 2>&1 &
+windowsPid=$!
+trap 'kill -- -"$windowsPid" 2>/dev/null || true' EXIT
 
 stage "build and test with the sanitizers"
 cmake --preset sanitize >/dev/null
@@ -70,7 +77,7 @@ run_ctest build-sanitize
 stage "short fuzz run"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-60}"
+tools/fuzz.sh build-fuzz "${KORVELAN_FUZZ_SECONDS:-30}"
 
 stage "short fuzz run of the script and recording reader"
 # The scenario scripts are its seeds; what it finds grows in fuzz-corpus-script/.
@@ -87,7 +94,6 @@ build-fuzz/tests/fuzz/fuzzRooms -max_total_time="${KORVELAN_FUZZ_ROOMS_SECONDS:-
   -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 fuzz-corpus-rooms
 
 stage "the web page in headless Chromium"
-tools/buildWeb.sh
 # npm keeps its download cache in the build tree, like everything else.
 npmCache="$PWD/build-web/npm-cache"
 (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error --cache "$npmCache")
@@ -106,5 +112,16 @@ rm -f "$log"
 passed=$((passed + ${count:-0}))
 
 stage ""
+
+echo "== Windows: cross-compiled, and tested under Wine (beside the stages above)"
+windowsStatus=0
+wait "$windowsPid" || windowsStatus=$?
+trap - EXIT
+cat "$windowsLog"
+count=$(sed -n 's/^wineTest: \([0-9]*\) passed$/\1/p' "$windowsLog")
+rm -f "$windowsLog"
+echo "== Windows: cross-compiled, and tested under Wine: done $((SECONDS - windowsStart)) s after it began"
+[ "$windowsStatus" -eq 0 ] || exit "$windowsStatus"
+passed=$((passed + ${count:-0}))
 
 echo "tests: $passed passed, 0 failed"

@@ -2,27 +2,22 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "hosts/shared/onlineLink.h"
+
 namespace server {
 
-namespace {
-
-constexpr size_t CAPABILITY_BYTES = 16;
-constexpr size_t CAPABILITY_LENGTH = 22;  // 128 bits at 6 bits a character
-constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-}  // namespace
-
 std::string newCapability() {
-  uint8_t bytes[CAPABILITY_BYTES];
+  std::array<uint8_t, hosts::ID_BYTES> bytes;
   size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       // Without the system's randomness no room could be kept private.
@@ -32,19 +27,7 @@ std::string newCapability() {
     }
     filled += static_cast<size_t>(got);
   }
-  std::string text;
-  uint32_t bits = 0;
-  int count = 0;
-  for (uint8_t byte : bytes) {
-    bits = (bits << 8) | byte;
-    count += 8;
-    while (count >= 6) {
-      count -= 6;
-      text += ALPHABET[(bits >> count) & 63];
-    }
-  }
-  if (count > 0) text += ALPHABET[(bits << (6 - count)) & 63];
-  return text;
+  return hosts::idText(bytes);
 }
 
 bool sameCapability(std::string_view given, std::string_view held) {
@@ -56,10 +39,7 @@ bool sameCapability(std::string_view given, std::string_view held) {
 }
 
 bool looksLikeCapability(std::string_view text) {
-  if (text.size() != CAPABILITY_LENGTH) return false;
-  for (char c : text)
-    if (std::strchr(ALPHABET, c) == nullptr || c == '\0') return false;
-  return true;
+  return hosts::isCapability(text);
 }
 
 }  // namespace server

@@ -9,11 +9,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "server/capabilities.h"
 #include "version.h"
@@ -31,6 +31,8 @@ using tcp = net::ip::tcp;
 // A connection whose unsent messages pass this has stopped reading: more
 // than a whole stream waiting.
 constexpr size_t MOST_QUEUED_BYTES = 16 << 20;
+// A queue that has drained keeps room for so many messages, and no more.
+constexpr size_t SMALL_QUEUE = 16;
 // A request's header and body, or the wait for the next: a client that takes
 // longer is holding a connection, not using it.
 constexpr auto HTTP_TIMEOUT = std::chrono::seconds(10);
@@ -130,7 +132,7 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   SessionSocket(tcp::socket socket, Server& server, std::unique_ptr<CountedConnection> counted)
       : socket_(std::move(socket)), server_(server), counted_(std::move(counted)) {}
   void start(http::request<http::string_body> request, std::string roomId);
-  void send(std::string message);
+  void send(Message message);
   void close(CloseCode code, std::string reason);
 
  private:
@@ -145,7 +147,11 @@ class SessionSocket : public std::enable_shared_from_this<SessionSocket> {
   int pings_ = 0;  // in the second from pingsSinceMs_
   int64_t pingsSinceMs_ = 0;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  // Waiting to be written, from queue_[next_] on. Each message is shared with
+  // the room and the other participants; one is let go once it is written, and
+  // a drained queue keeps little, as most connections' queues are most of the time.
+  std::vector<Message> queue_;
+  size_t next_ = 0;
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool closing_ = false;
@@ -167,6 +173,7 @@ class Server : public Transport {
     for (const std::string& proxy : options.proxies)
       proxies_.push_back(net::ip::make_address(proxy));
     connections_->perAddressLimit = options.maxPerAddress;
+    peerTimeout_ = std::chrono::seconds(options.peerTimeoutSeconds);
   }
 
   bool listen(const Options& options) {
@@ -195,7 +202,7 @@ class Server : public Transport {
     return true;
   }
 
-  void send(ConnectionId connection, std::string message) override {
+  void send(ConnectionId connection, Message message) override {
     if (auto socket = find(connection)) socket->send(std::move(message));
   }
   void close(ConnectionId connection, CloseCode code, std::string reason) override {
@@ -204,6 +211,7 @@ class Server : public Transport {
 
   Rooms& rooms() { return rooms_; }
   const Limits& limits() const { return limits_; }
+  std::chrono::seconds peerTimeout() const { return peerTimeout_; }
   const PageFolder& page() const { return page_; }
   ConnectionId adopt(const std::shared_ptr<SessionSocket>& socket) {
     const ConnectionId id = nextId_++;
@@ -272,16 +280,17 @@ class Server : public Transport {
   ConnectionId nextId_ = 1;
   std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
   size_t connectionLimit_ = 1024;
+  std::chrono::seconds peerTimeout_{60};
   std::vector<net::ip::address> proxies_;
 };
 
 void SessionSocket::start(http::request<http::string_body> request, std::string roomId) {
   beast::get_lowest_layer(socket_).expires_never();
   // Watchers send nothing for long stretches: the server pings them, and a
-  // peer that answers nothing for a minute is gone.
+  // peer that answers nothing for a while (a minute unless told) is gone.
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = std::chrono::seconds(30);
-  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.idle_timeout = server_.peerTimeout();
   timeouts.keep_alive_pings = true;
   socket_.set_option(timeouts);
   socket_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
@@ -329,14 +338,14 @@ void SessionSocket::read() {
   });
 }
 
-void SessionSocket::send(std::string message) {
+void SessionSocket::send(Message message) {
   if (closing_ || gone_) return;
   if (queuedBytes_ + message.size() > MOST_QUEUED_BYTES) {
     // The rooms hear of it later: this is called from within them.
     net::post(socket_.get_executor(),
               [self = shared_from_this()] { self->server_.rooms().closed(self->id_, nowMs()); });
     // What is being written stays until its write is done.
-    queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
+    queue_.resize(next_ + (writing_ && next_ < queue_.size() ? 1 : 0));
     return close(CloseCode::Policy, "not reading");
   }
   queuedBytes_ += message.size();
@@ -356,7 +365,10 @@ void SessionSocket::close(CloseCode code, std::string reason) {
 void SessionSocket::writeNext() {
   if (gone_) return;
   writing_ = true;
-  if (queue_.empty()) {
+  if (next_ == queue_.size()) {
+    next_ = 0;
+    queue_.clear();
+    if (queue_.capacity() > SMALL_QUEUE) queue_ = {};
     if (!closing_) {
       writing_ = false;
       return;
@@ -365,14 +377,22 @@ void SessionSocket::writeNext() {
                         [self = shared_from_this()](beast::error_code) { self->writing_ = false; });
     return;
   }
-  socket_.async_write(
-      net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code error, size_t) {
-        self->writing_ = false;
-        if (error) return self->gone();
-        self->queuedBytes_ -= std::min(self->queuedBytes_, self->queue_.front().size());
-        self->queue_.pop_front();
-        self->writeNext();
-      });
+  // A queue that never drains (a reader always a little behind) drops the
+  // places of what it has written once they are as many as the rest.
+  if (next_ > SMALL_QUEUE && next_ * 2 > queue_.size()) {
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
+  }
+  // The text stays where it is however the queue grows meanwhile.
+  const Message& first = queue_[next_];
+  socket_.async_write(net::buffer(first.data(), first.size()),
+                      [self = shared_from_this()](beast::error_code error, size_t) {
+                        self->writing_ = false;
+                        if (error) return self->gone();
+                        Message written = std::move(self->queue_[self->next_++]);
+                        self->queuedBytes_ -= std::min(self->queuedBytes_, written.size());
+                        self->writeNext();
+                      });
 }
 
 void SessionSocket::gone() {

@@ -65,7 +65,7 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     const std::string& option = arguments[i];
     const bool takesValue = option == "--listen" || option == "--page" || option == "--max-rooms" ||
                             option == "--origin" || option == "--max-per-address" ||
-                            option == "--proxy";
+                            option == "--proxy" || option == "--peer-timeout";
     if (!takesValue && option != "--help" && option != "--version") {
       error = "unknown option " + shown(option) + " (--help lists them)";
       return false;
@@ -112,6 +112,12 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
       }
       options.maxPerAddress = static_cast<size_t>(number);
+    } else if (option == "--peer-timeout") {
+      if (!hosts::parseDecimal(value, 5, 3600, number)) {
+        error = "--peer-timeout takes seconds from 5 to 3600, not " + shown(value);
+        return false;
+      }
+      options.peerTimeoutSeconds = number;
     } else if (option == "--proxy") {
       unsigned char bytes[16];
       if (inet_pton(AF_INET, value.c_str(), bytes) != 1 &&
@@ -142,6 +148,8 @@ std::string usageText() {
          "                      https://example.org; repeatable (default: the server's own)\n"
          "  --max-per-address N connections held at once from one address, or one IPv6\n"
          "                      /64 (default 64)\n"
+         "  --peer-timeout S    seconds a peer may answer no ping before it is cut off\n"
+         "                      (default 60)\n"
          "  --proxy ADDR        a proxy's numeric address: a connection from it comes from\n"
          "                      the last address of its X-Forwarded-For; repeatable\n"
          "  --version           the program's version\n"

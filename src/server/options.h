@@ -16,6 +16,7 @@ struct Options {
   size_t maxRooms = 256;
   std::vector<std::string> origins;  // as scheme://host[:port]; empty: the server's own
   size_t maxPerAddress = 64;         // connections held at once from one address
+  int peerTimeoutSeconds = 60;       // silence, pings unanswered, before a peer is gone
   // Numeric addresses of proxies whose X-Forwarded-For names the client.
   std::vector<std::string> proxies;
   bool help = false;

@@ -18,7 +18,7 @@ struct Rooms::Room {
   ConnectionId guest = 0;
   std::vector<ConnectionId> watchers;
   hosts::ScriptReader reader;
-  std::vector<std::string> stream;  // every "line ..." message, from the start
+  std::vector<Message> stream;  // every "line ..." message, from the start
   size_t streamBytes = 0;
   bool ended = false;
   int64_t emptySinceMs = 0;  // when its last connection went
@@ -181,8 +181,8 @@ void Rooms::openRoom(ConnectionId id, Connection& connection) {
   room->host = id;
   connection.role = Role::Host;
   connection.room = room.get();
-  transport_.send(id, "room " + room->playerLink + " " + room->watchLink + " " + room->hostToken);
-  transport_.send(id, "at 0");
+  tell(id, "room " + room->playerLink + " " + room->watchLink + " " + room->hostToken);
+  tell(id, "at 0");
   logRoom(*room, "opened (" + std::to_string(rooms_.size() + 1) + " rooms)");
   rooms_.push_back(std::move(room));
 }
@@ -196,10 +196,10 @@ void Rooms::resumeHost(ConnectionId id, Connection& connection, Room& room) {
   room.host = id;
   connection.role = Role::Host;
   connection.room = &room;
-  transport_.send(id, "room " + room.playerLink + " " + room.watchLink + " " + room.hostToken);
-  transport_.send(id, "at " + std::to_string(room.stream.size()));
-  if (room.guest != 0) transport_.send(id, "guest in");
-  relay(room, "host back", id);
+  tell(id, "room " + room.playerLink + " " + room.watchLink + " " + room.hostToken);
+  tell(id, "at " + std::to_string(room.stream.size()));
+  if (room.guest != 0) tell(id, "guest in");
+  relay(room, Message("host back"), id);
   logRoom(room, "host back");
 }
 
@@ -220,27 +220,27 @@ void Rooms::joinRoom(ConnectionId id, Connection& connection, Room& room, bool p
     }
     room.guest = id;
     connection.role = Role::Guest;
-    transport_.send(id, "seat black " + room.guestToken);
-    if (room.host != 0) transport_.send(room.host, "guest in");
+    tell(id, "seat black " + room.guestToken);
+    if (room.host != 0) tell(room.host, "guest in");
     logRoom(room, newGuest ? "guest seated as Black" : "guest back");
   } else {
     if (room.watchers.size() >= limits_.watchersPerRoom)
       return refuse(id, CloseCode::TryLater, "the room has all the watchers it takes");
     room.watchers.push_back(id);
     connection.role = Role::Watcher;
-    transport_.send(id, "seat watcher");
+    tell(id, "seat watcher");
     logRoom(room, "watcher in (" + std::to_string(room.watchers.size()) + " watching)");
   }
   connection.room = &room;
-  transport_.send(id, "at " + std::to_string(start));
+  tell(id, "at " + std::to_string(start));
   for (size_t i = start; i < room.stream.size(); ++i) transport_.send(id, room.stream[i]);
-  if (room.host == 0 && !room.ended) transport_.send(id, "host away");
+  if (room.host == 0 && !room.ended) tell(id, "host away");
 }
 
 void Rooms::fromHost(ConnectionId id, Room& room, std::string_view message) {
   std::string_view rest = message;
   const std::string_view kind = nextWord(rest);
-  if (kind == "ping" && plainToken(rest)) return transport_.send(id, "pong " + std::string(rest));
+  if (kind == "ping" && plainToken(rest)) return tell(id, "pong " + std::string(rest));
   if (kind != "line") return refuse(id, CloseCode::Policy, "a host sends stream lines");
   const std::string_view action = actionOf(rest);
   if (action != "header" && action != "key" && action != "numlock" && action != "mouse" &&
@@ -268,26 +268,30 @@ void Rooms::fromParticipant(ConnectionId id, Connection& connection, std::string
   Room& room = *connection.room;
   std::string_view rest = message;
   const std::string_view kind = nextWord(rest);
-  if (kind == "ping" && plainToken(rest)) return transport_.send(id, "pong " + std::string(rest));
+  if (kind == "ping" && plainToken(rest)) return tell(id, "pong " + std::string(rest));
   if (kind == "fault") {
     // A machine that met a check differently: the line's number only, never its text.
     size_t line = 0;
     if (!parseCount(rest, line) || line >= room.stream.size())
       return refuse(id, CloseCode::Policy, "malformed fault report");
-    if (room.host != 0) transport_.send(room.host, "fault " + std::to_string(line));
+    if (room.host != 0) tell(room.host, "fault " + std::to_string(line));
     return logRoom(room, std::string(connection.role == Role::Guest ? "guest" : "watcher") +
                              " met line " + std::to_string(line) + " differently");
   }
   if (connection.role == Role::Watcher) return refuse(id, CloseCode::Policy, "watchers only watch");
   if (!validInput(kind, rest)) return refuse(id, CloseCode::Policy, "not an input request");
-  if (room.host != 0 && !room.ended) transport_.send(room.host, "input " + std::string(message));
+  if (room.host != 0 && !room.ended) tell(room.host, "input " + std::string(message));
 }
 
-void Rooms::relay(Room& room, const std::string& message, ConnectionId except) {
+void Rooms::relay(Room& room, const Message& message, ConnectionId except) {
   if (room.host != 0 && room.host != except) transport_.send(room.host, message);
   if (room.guest != 0 && room.guest != except) transport_.send(room.guest, message);
   for (ConnectionId watcher : room.watchers)
     if (watcher != except) transport_.send(watcher, message);
+}
+
+void Rooms::tell(ConnectionId id, std::string_view text) {
+  transport_.send(id, Message(text));
 }
 
 void Rooms::refuse(ConnectionId id, CloseCode code, std::string reason) {
@@ -315,11 +319,11 @@ void Rooms::leave(ConnectionId id, Connection& connection, int64_t nowMs) {
   if (room == nullptr) return;
   if (role == Role::Host) {
     room->host = 0;
-    if (!room->ended) relay(*room, "host away", 0);
+    if (!room->ended) relay(*room, Message("host away"), 0);
     logRoom(*room, "host away");
   } else if (role == Role::Guest) {
     room->guest = 0;
-    if (room->host != 0) transport_.send(room->host, "guest away");
+    if (room->host != 0) tell(room->host, "guest away");
     logRoom(*room, "guest away");
   } else {
     std::erase(room->watchers, id);
@@ -335,7 +339,7 @@ void Rooms::endRoom(Room& room, std::string_view why) {
   if (room.guest != 0) everyone.push_back(room.guest);
   for (ConnectionId id : everyone) {
     connections_.erase(id);
-    transport_.send(id, "over " + std::string(why));
+    tell(id, "over " + std::string(why));
     transport_.close(id, CloseCode::Normal, std::string(why));
   }
   forget(room);

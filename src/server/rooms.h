@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/shared/script.h"
+#include "server/message.h"
 
 namespace server {
 
@@ -43,7 +44,8 @@ enum class CloseCode : uint16_t { Normal = 1000, Policy = 1008, TooBig = 1009, T
 class Transport {
  public:
   virtual ~Transport() = default;
-  virtual void send(ConnectionId connection, std::string message) = 0;
+  // The same message may go to many connections: each holds it, none copies it.
+  virtual void send(ConnectionId connection, Message message) = 0;
   virtual void close(ConnectionId connection, CloseCode code, std::string reason) = 0;
 };
 
@@ -93,7 +95,8 @@ class Rooms {
   void resumeHost(ConnectionId id, Connection& connection, Room& room);
   void joinRoom(ConnectionId id, Connection& connection, Room& room, bool playerLink,
                 std::string_view from, std::string_view seatToken);
-  void relay(Room& room, const std::string& message, ConnectionId except);
+  void relay(Room& room, const Message& message, ConnectionId except);
+  void tell(ConnectionId id, std::string_view text);
   void refuse(ConnectionId id, CloseCode code, std::string reason);
   void leave(ConnectionId id, Connection& connection, int64_t nowMs);
   void endRoom(Room& room, std::string_view why);

@@ -94,8 +94,10 @@ test('a desktop host and a page guest play one game', { skip: !onlinePage && 'th
     desktop = launch(desktopProgram, ['--invite', serverUrl], env);
     const [, playerLink, watchLink] = await waitFor(() =>
       /player link.*: (\S+)\n.*watch link.*: (\S+)\n/.exec(desktop.out), 'the links');
-    assert.match(playerLink, /^http:\/\/127\.0\.0\.1:\d+\/#play=[A-Za-z0-9_-]{22}$/);
-    assert.match(watchLink, /^http:\/\/127\.0\.0\.1:\d+\/#watch=[A-Za-z0-9_-]{22}$/);
+    const roomId = /^http:\/\/127\.0\.0\.1:\d+\/#play=[A-Za-z0-9_-]{22}&room=([A-Za-z0-9_-]{22})$/
+      .exec(playerLink)?.[1];
+    assert.ok(roomId, 'the player link names its room');
+    assert.match(watchLink, new RegExp(`^http://127\\.0\\.0\\.1:\\d+/#watch=[A-Za-z0-9_-]{22}&room=${roomId}$`));
     const window = await windowTitled(/play White/, env);
     const title = () => run('xdotool', ['getwindowname', window], env).out;
     const titled = (pattern, what) => waitFor(() => pattern.test(title()), 'the title: ' + what);
@@ -241,6 +243,8 @@ test('a bad link, a server not there and a room not there: one line, status 1', 
     for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER']) delete env[name];
     const cases = [
       [['--join', url + '#play=' + id.slice(1)], /^korvelan: the link's room is not written as a room's link writes it\n$/],
+      [['--join', url + '#play=' + id + '&room=' + id.slice(2)], /^korvelan: the link's room id is not written as a room's link writes it\n$/],
+      [['--join', url + '#watch=' + id + '&room=' + id], /^korvelan: the room cannot be watched: .*no such room\n$/],
       [['--join', url.replace('http', 'https') + '#play=' + id], /^korvelan: this build speaks no TLS/],
       [['--invite', closed], /^korvelan: the server cannot be reached \(Connection refused\)\n$/],
       [['--join', closed + '#watch=' + id], /^korvelan: the server cannot be reached/],
@@ -285,7 +289,9 @@ test('a desktop host and a desktop guest play one game, and a second guest watch
     programs.push(guest);
     const guestWindow = await windowTitled(/play Black/, env);
     assert.match(guest.out, /you play Black/);
-    const late = launch(desktopProgram, ['--join', playerLink, '--window', '320x240'], env);
+    // A link from before room ids still finds its room on a single server.
+    const olderLink = playerLink.replace(/&room=.*$/, '');
+    const late = launch(desktopProgram, ['--join', olderLink, '--window', '320x240'], env);
     programs.push(late);
     await windowTitled(/you watch/, env);
     assert.match(late.out, /you watch the game/);

@@ -6,7 +6,8 @@
 // machine has met the host's checks, the three canvases show a frame of the
 // headless replay of the stream, and the stream replays headless to the
 // host's final state. A page from a plain static server says online play
-// needs korvelan-server.
+// needs korvelan-server. Behind HAProxy and two servers, a room's pages all
+// reach the server that holds it.
 //   node --test onlineTest.mjs   with KORVELAN_PAGE, KORVELAN_SERVER,
 //   KORVELAN_HEADLESS, KORVELAN_COMPARE and KORVELAN_WORK in the environment
 import assert from 'node:assert/strict';
@@ -16,6 +17,7 @@ import net from 'node:net';
 import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
+import { has, startHaproxy } from '../online/haproxy.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
 const serverProgram = process.env.KORVELAN_SERVER;
@@ -158,8 +160,9 @@ test('an online game between two pages, with a watcher', async (t) => {
     await until(host, () => document.getElementById('playerLink').value !== '', null, 'the links');
     const playerLink = await host.inputValue('#playerLink');
     const watchLink = await host.inputValue('#watchLink');
-    assert.match(playerLink, /#play=[A-Za-z0-9_-]{22}$/);
-    assert.match(watchLink, /#watch=[A-Za-z0-9_-]{22}$/);
+    const roomId = /#play=[A-Za-z0-9_-]{22}&room=([A-Za-z0-9_-]{22})$/.exec(playerLink)?.[1];
+    assert.ok(roomId, 'the player link names its room: ' + playerLink.replace(/#.*/, ''));
+    assert.match(watchLink, new RegExp(`#watch=[A-Za-z0-9_-]{22}&room=${roomId}$`));
     assert.doesNotMatch(await host.textContent('#status'), /play=|watch=/, 'the links are not announced');
 
     // The guest reaches the server through a relay that can be cut.
@@ -307,3 +310,112 @@ test('a page from a static server: online play needs korvelan-server', async () 
     server.child.kill();
   }
 });
+
+test('a host whose room id another room holds makes up another', async () => {
+  const server = await start(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir],
+    /(http:\/\/127\.0\.0\.1:\d+\/)/);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+  try {
+    const hosts = [];
+    for (let i = 0; i < 2; ++i) {
+      const context = await browser.newContext();
+      // The first id each page makes up is the same.
+      await context.addInitScript(() => {
+        const random = crypto.getRandomValues.bind(crypto);
+        let first = true;
+        crypto.getRandomValues = (array) => {
+          if (!first || array.length !== 16) return random(array);
+          first = false;
+          return array.fill(7);
+        };
+      });
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await until(page, () => window.korvelan && window.korvelan.framesShown > 0, null, 'the first frame');
+      await page.click('#online');
+      await page.click('#invite');
+      await until(page, () => document.getElementById('playerLink').value !== '', null, 'the links');
+      hosts.push(/&room=([A-Za-z0-9_-]{22})$/.exec(await page.inputValue('#playerLink'))[1]);
+    }
+    assert.equal(hosts[0], 'BwcHBwcHBwcHBwcHBwcHBw');
+    assert.notEqual(hosts[1], hosts[0]);
+    assert.match(server.log(), /room 2: opened/);
+  } finally {
+    await browser.close();
+    server.child.kill();
+  }
+});
+
+test('pages through HAProxy: the room, its guest and its watcher in one of two servers, and the host back there',
+  { skip: !(has('haproxy') && has('openssl')) && 'no HAProxy' }, async () => {
+    const servers = [];
+    let proxy = null;
+    let hostWay = null;
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+    try {
+      for (let i = 0; i < 2; ++i) {
+        servers.push(await start(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir,
+          '--proxy', '127.0.0.1'], /(http:\/\/127\.0\.0\.1:\d+\/)/));
+      }
+      proxy = await startHaproxy(servers.map((server) => ({ port: Number(new URL(server.url).port) })));
+      const direct = `https://127.0.0.1:${proxy.tls}/`;
+      // The host reaches HAProxy through a relay that can be cut.
+      hostWay = await relay(direct);
+      const hostUrl = hostWay.url.replace('http:', 'https:');
+      // The certificate is the test's own.
+      const context = await browser.newContext({ ignoreHTTPSErrors: true });
+      const sessions = [];
+      const open = async (url) => {
+        const page = await context.newPage();
+        page.on('websocket', (socket) => sessions.push(socket.url()));
+        await page.goto(url);
+        await until(page, () => window.korvelan && window.korvelan.framesShown > 0, null, 'the first frame');
+        return page;
+      };
+      const host = await open(hostUrl);
+      await host.click('#online');
+      await host.click('#invite');
+      await until(host, () => document.getElementById('playerLink').value !== '', null, 'the links');
+      const guest = await open((await host.inputValue('#playerLink')).replace(hostUrl, direct));
+      await until(guest, () => window.korvelan.online.seat === 'black', null, 'the guest seated as Black');
+      const watcher = await open((await host.inputValue('#watchLink')).replace(hostUrl, direct));
+      await until(watcher, () => window.korvelan.online.seat === 'watcher', null, 'the watcher seated');
+      const streamed = async () => {
+        const lines = (await online(host)).recording;
+        for (const page of [guest, watcher]) {
+          await until(page, (n) => window.korvelan.online.received.length >= n, lines, 'the host\'s stream');
+        }
+      };
+      await streamed();
+
+      // The host's connection is cut: it comes back to its room, and its
+      // next lines reach the others.
+      hostWay.cut();
+      await until(host, () => window.korvelan.online.connection !== 'connected', null, 'the cut');
+      await until(host, () => window.korvelan.online.connection === 'connected', null, 'the host back');
+      const before = (await online(host)).recording;
+      await host.focus('#screen');
+      await host.keyboard.press('ArrowDown');
+      await until(host, (n) => window.korvelan.online.recording.length > n, before, 'the key recorded');
+      await streamed();
+
+      // Every page's session named the room, as its links do.
+      const roomId = /&room=([A-Za-z0-9_-]{22})$/.exec(await host.inputValue('#playerLink'))[1];
+      const session = (base) => base.replace('https:', 'wss:') + 'session?room=' + roomId;
+      assert.deepEqual(sessions, [session(hostUrl), session(direct), session(direct), session(hostUrl)]);
+      // One server holds the room and seated both; the other saw none of it.
+      const holders = servers.filter((server) => /room 1: opened/.test(server.log()));
+      assert.equal(holders.length, 1, servers.map((server) => server.log()).join('\n'));
+      for (const event of ['guest seated as Black', 'watcher in', 'host away', 'host back'])
+        assert.match(holders[0].log(), new RegExp('room 1: ' + event));
+      for (const server of servers) assert.doesNotMatch(server.log(), /play=|watch=|room=/);
+    } finally {
+      await browser.close();
+      if (hostWay) {
+        hostWay.cut();
+        hostWay.close();
+      }
+      if (proxy) proxy.stop();
+      for (const server of servers) server.child.kill();
+    }
+  });

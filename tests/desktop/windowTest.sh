@@ -365,16 +365,19 @@ grep -qx 'window 1000x500' "$settings" && grep -qx 'volume 30' "$settings" &&
 # real Alt, the PC's Alt codes of Q and M (scan codes 10h and 32h, which the
 # form shows as its characters).
 echo "== remembered settings, whole pixels, AltGr and Alt, and the text page"
+# The menu's frame twinkles: the window's answer to the display question is
+# typed ahead at once, and frames are taken all through the seconds the
+# window's menu may be looked at.
 {
-  echo "100 key e"
-  echo "2000 shot menu/2000.png"
-  echo "2000 key Esc"
-  echo "3500 key Space"
-  echo "4000 key Space"
-  echo "4500 type @{["
-  echo "4600 key Alt-Q Alt-M"
-  echo "5000 text form.txt"
-  echo "5100 end"
+  echo "0 key e"
+  for t in $(seq 1000 27 7000); do echo "$t shot menu/$t.png"; done
+  echo "7000 key Esc"
+  echo "8500 key Space"
+  echo "9000 key Space"
+  echo "9500 type @{["
+  echo "9600 key Alt-Q Alt-M"
+  echo "10000 text form.txt"
+  echo "10100 end"
 } >form.script
 "$headless" --out form form.script >/dev/null || fail "the headless program failed (form)"
 typed=$(printf '@{[\u25ba2')

@@ -47,7 +47,8 @@ struct Watching : server::Transport {
   std::vector<std::string> secrets;  // every link and token handed out
   std::string player, watch, host, seat;
 
-  void send(server::ConnectionId connection, std::string message) override {
+  void send(server::ConnectionId connection, server::Message shared) override {
+    const std::string message(shared.view());
     if (!open.count(connection)) stop("a message to a connection that is not open", message);
     if (message.empty() || !plainLine(message)) stop("a message that is no plain line", message);
     std::istringstream words(message);

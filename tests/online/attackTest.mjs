@@ -32,8 +32,18 @@ function frame(opcode, payload, { fin = true, rsv1 = false, claimed } = {}) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A peer that answers no ping for this long is cut off: short, so that the
+// slow reader's row is quick, yet long enough that the bystanders of a busy
+// machine still answer in time.
+const PEER_TIMEOUT_SECONDS = 10;
+
 test('attacks on korvelan-server', async (t) => {
-  const server = await startServer(scratchPage(), ['--proxy', '127.0.0.1']);
+  const server = await startServer(scratchPage(), [
+    '--proxy',
+    '127.0.0.1',
+    '--peer-timeout',
+    String(PEER_TIMEOUT_SECONDS),
+  ]);
   const url = `ws://127.0.0.1:${server.port}/session`;
   const origin = `http://127.0.0.1:${server.port}`;
   const everyone = [];
@@ -249,15 +259,21 @@ test('attacks on korvelan-server', async (t) => {
           guesses.push(made);
         }
         for (const made of guesses.slice(0, 10)) assert.equal(made.closed.reason, 'no such room');
-        // Now even the right link from there is not looked at. On a machine
-        // slow enough that the guesses took longer than the 6 s of one
-        // forgiveness, that one is let through, and the next is refused again.
+        // Now even the right link from there is not looked at. A right link
+        // costs the allowance nothing, so on a machine slow enough that a
+        // wrong link's worth has grown back, it is let through; one more
+        // wrong guess spends that, and the right link straight after it must
+        // be refused.
         let right;
-        for (let attempt = 0; attempt < 3; ++attempt) {
-          right = peer(options);
-          await right.open();
+        for (let attempt = 0; attempt < 5; ++attempt) {
+          right = await peer(options).open();
           right.say(`watch ${bystanders.watch} 0`);
-          if (await right.closedWith(3000).catch(() => null)) break;
+          await waitFor('an answer to the right link', () => right.messages.length || right.closed);
+          if (right.closed) break;
+          right.end();
+          const spend = await peer(options).open();
+          spend.say(`join ${randomBytes(16).toString('base64url')} 0`);
+          await spend.closedWith();
         }
         return [guesses.at(-1), right];
       },
@@ -329,8 +345,9 @@ test('attacks on korvelan-server', async (t) => {
         room.host.say('line retrace off');
         const check = `@1 check {${' '.repeat(1900)}}`;
         for (let i = 0; i < 1500; ++i) room.host.say(`line ${check}`);
-        // Cut off for answering no ping within a minute: seen once it reads again.
-        await sleep(65000);
+        // Cut off for answering no ping within the server's peer timeout
+        // (below): seen once it reads again.
+        await sleep(PEER_TIMEOUT_SECONDS * 1000 + 5000);
         made.socket._socket.resume();
         return made;
       },

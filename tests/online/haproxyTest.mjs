@@ -1,13 +1,12 @@
 // Two korvelan-server processes behind HAProxy with the shipped configuration,
 // TLS ended with a certificate made for the test: a room's connections all
 // reach the process that holds it, rooms spread over both, and when one
-// process stops its rooms end while new rooms go to the other.
-import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
-import { join } from 'node:path';
+// process stops its rooms end while new rooms go to the other. The desktop
+// program's own rooms, named by it, are kept together too.
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { has, startHaproxy } from './haproxy.mjs';
 import {
   Peer,
   newRoomId,
@@ -19,91 +18,22 @@ import {
   waitFor,
 } from './harness.mjs';
 
-const CONFIG = new URL('../../packaging/haproxy-korvelan.cfg', import.meta.url);
-
-function has(program) {
-  try {
-    execFileSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// A free port on 127.0.0.1, for HAProxy to bind.
-async function freePort() {
-  const { createServer } = await import('node:net');
-  return new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function portAnswers(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1', () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.on('error', () => resolve(false));
-  });
-}
-
-// The shipped configuration with this test's certificate, ports and servers.
-function testConfig(shipped, certificate, tlsPort, plainPort, servers) {
-  let config = shipped
-    .replace('crt /etc/haproxy/certs/korvelan.pem', `crt ${certificate}`)
-    .replace('bind :443 ', `bind 127.0.0.1:${tlsPort} `)
-    .replace('bind :80', `bind 127.0.0.1:${plainPort}`)
-    .replace(/^ {4}log global\n/m, '')
-    .replace(/^ {4}option httplog\n/m, '')
-    .replace(/^ {4}server .*\n/gm, '')
-    // Two descriptors a connection, within what the test may open.
-    .replace(/^( {4}maxconn) \d+$/m, '$1 2000');
-  for (const [i, server] of servers.entries())
-    config += `    server korvelan${i + 1} 127.0.0.1:${server.port}\n`;
-  assert.match(config, new RegExp(`bind 127\\.0\\.0\\.1:${tlsPort} ssl crt ${certificate}`));
-  assert.match(config, /balance url_param room\n\s+hash-type consistent/);
-  return config;
-}
+const DESKTOP = process.env.KORVELAN_DESKTOP;
 
 test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async (t) => {
-  const work = scratchFolder('haproxy');
-  const key = join(work, 'key.pem');
-  const certificate = join(work, 'certificate.pem');
-  execFileSync('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
-    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', certificate,
-  ], { stdio: 'ignore' });
-  const ca = readFileSync(certificate);
-  const bundle = join(work, 'korvelan.pem');
-  writeFileSync(bundle, Buffer.concat([ca, readFileSync(key)]), { mode: 0o600 });
-
   const page = scratchPage();
   const servers = [];
-  for (let i = 0; i < 2; ++i) servers.push(await startServer(page, ['--proxy', '127.0.0.1']));
-  const tlsPort = await freePort();
-  const plainPort = await freePort();
-  const configFile = join(work, 'haproxy.cfg');
-  writeFileSync(configFile, testConfig(readFileSync(CONFIG, 'utf8'), bundle, tlsPort, plainPort,
-                                       servers));
-  const haproxy = spawn('haproxy', ['-db', '-f', configFile], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let haproxyLog = '';
-  haproxy.stderr.on('data', (data) => (haproxyLog += data));
   const peers = [];
+  let proxy = null;
   t.after(async () => {
     for (const peer of peers) peer.end();
-    haproxy.kill('SIGTERM');
+    if (proxy) proxy.stop();
     for (const server of servers) await stopServer(server);
   });
-  let listening = false;
-  for (let i = 0; i < 250 && !listening; ++i) {
-    listening = await portAnswers(tlsPort);
-    if (!listening) await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.ok(listening, `HAProxy does not listen: ${haproxyLog}`);
+  for (let i = 0; i < 2; ++i) servers.push(await startServer(page, ['--proxy', '127.0.0.1']));
+  proxy = await startHaproxy(servers, { open: !!DESKTOP });
+  const tlsPort = proxy.tls;
+  const ca = proxy.ca;
 
   const origin = `https://127.0.0.1:${tlsPort}`;
   const viaProxy = (roomId) =>
@@ -112,12 +42,18 @@ test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async
   const track = (peer) => (peers.push(peer), peer);
 
   // The process that holds a room: the one a direct watcher finds it in.
+  // Each probe comes as a client of its own address (the servers take the
+  // word of a proxy's address for it), so that the watch links it finds no
+  // room with are not held against the address every participant here
+  // comes from.
+  let probes = 0;
   async function holderOf(room) {
     const holders = [];
     for (const [i, server] of servers.entries()) {
       if (server.exited) continue;
       const probe = await new Peer(`ws://127.0.0.1:${server.port}/session?room=${room.id}`, {
         origin: `http://127.0.0.1:${server.port}`,
+        headers: { 'X-Forwarded-For': `2001:db8:${(++probes).toString(16)}::1` },
       }).open();
       probe.say(`watch ${room.watch} 0`);
       await waitFor('the probe answered', () => probe.messages.length || probe.closed);
@@ -155,6 +91,34 @@ test('rooms behind HAProxy', { skip: !has('haproxy') || !has('openssl') }, async
     holders.push(held[0]);
   }
   assert.ok(holders.includes(0) && holders.includes(1), `rooms spread: ${holders}`);
+
+  // The desktop program hosts through HAProxy under a room id of its own
+  // making, and its guest lands in the process that holds the room. It
+  // speaks no TLS, so it comes in at a plain port of the test's; with no
+  // display it stops once the room is open, and the room waits for its host
+  // as after a dropped connection.
+  await t.test('rooms hosted by korvelan --invite', { skip: !DESKTOP && 'no desktop program' }, async () => {
+    const home = scratchFolder('desktop');
+    const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: home };
+    for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER']) delete env[name];
+    const ids = new Set();
+    for (let i = 0; i < 4; ++i) {
+      const invited = spawnSync(DESKTOP, ['--invite', `http://127.0.0.1:${proxy.open}/`],
+        { encoding: 'utf8', env, timeout: 20000 });
+      assert.match(invited.stderr, /^korvelan: no display/, invited.stderr);
+      const player = /player link.*: \S+#play=([\w-]{22})&room=([\w-]{22})\n/.exec(invited.stdout);
+      const watch = /watch link.*: \S+#watch=([\w-]{22})&room=([\w-]{22})\n/.exec(invited.stdout);
+      assert.ok(player && watch && player[2] === watch[2], 'the links name one room');
+      const room = { id: player[2], player: player[1], watch: watch[1] };
+      ids.add(room.id);
+      const guest = track(await new Peer(viaProxy(room.id), tls).open());
+      guest.say(`join ${room.player} 0`);
+      assert.match(await guest.expect('seat '), /^seat black /);
+      await guest.expect('host away');
+      assert.equal((await holderOf(room)).length, 1, `room ${room.id} is in exactly one process`);
+    }
+    assert.equal(ids.size, 4, 'each room has an id of its own');
+  });
 
   // A page's files go to either process; plain HTTP goes to TLS.
   const { get } = await import('node:https');

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "hosts/sdl/desktopWindow.h"
+#include "hosts/sdl/systemRandom.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/stateLine.h"
 #include "rules/board.h"
@@ -20,6 +23,10 @@ constexpr int64_t FOLLOW_MARGIN = 30 * hosts::CLOCKS_PER_MILLISECOND;
 // A guest's requests waiting for the machine beyond these are dropped: the
 // guest is far ahead of what the program can take.
 constexpr size_t MOST_WAITING_REQUESTS = 64;
+// A room id made up at random is as good as never held already; a server
+// that keeps saying so is not to be argued with for long.
+constexpr int ROOM_ID_TRIES = 3;
+constexpr std::string_view ID_IN_USE = "room id in use";
 
 // Wakes the host's wait for the world: an event of the program's own, which
 // the host's event handling passes over.
@@ -38,16 +45,40 @@ std::string wordOf(const std::string& message, std::string& rest) {
   return message.substr(0, blank);
 }
 
+// A new room's id, made up here: a load balancer sends every connection
+// naming it to the server that holds the room.
+bool newRoomId(std::string& id) {
+  std::array<uint8_t, hosts::ID_BYTES> bits;
+  if (!systemRandom(bits.data(), bits.size())) return false;
+  id = hosts::idText(bits);
+  return true;
+}
+
 }  // namespace
 
+bool Online::open(const hosts::OnlineServer& server, const std::string& roomId,
+                  std::string& error) {
+  connection_ = std::make_unique<OnlineConnection>();
+  connection_->arrived = wakeHost;
+  hosts::OnlineServer room = server;
+  room.sessionPath = hosts::sessionTarget(server, roomId);
+  return connection_->open(room, error);
+}
+
 bool Online::host(const hosts::OnlineServer& server, std::string& error) {
-  connection_.arrived = wakeHost;
-  if (!connection_.open(server, error)) return false;
-  connection_.send("host");
   std::string message;
-  if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
-    error = "no room was opened: " + error;
-    return false;
+  for (int tries = 1;; ++tries) {
+    if (!newRoomId(roomId_)) {
+      error = "the system gives no random numbers for the room's id";
+      return false;
+    }
+    if (!open(server, roomId_, error)) return false;
+    connection_->send("host");
+    if (connection_->next(message, GREETING_MILLISECONDS, error)) break;
+    if (!error.ends_with(ID_IN_USE) || tries == ROOM_ID_TRIES) {
+      error = "no room was opened: " + error;
+      return false;
+    }
   }
   std::string rest;
   if (wordOf(message, rest) != "room") {
@@ -60,8 +91,8 @@ bool Online::host(const hosts::OnlineServer& server, std::string& error) {
     error = "the server's room is not written as a room is";
     return false;
   }
-  playerLink_ = hosts::linkText(server, hosts::LinkKind::Play, player);
-  watchLink_ = hosts::linkText(server, hosts::LinkKind::Watch, watch);
+  playerLink_ = hosts::linkText(server, hosts::LinkKind::Play, player, roomId_);
+  watchLink_ = hosts::linkText(server, hosts::LinkKind::Watch, watch, roomId_);
   hosting_ = true;
   return true;
 }
@@ -69,13 +100,12 @@ bool Online::host(const hosts::OnlineServer& server, std::string& error) {
 // The recording's comment is the file's own; the stream holds the lines a
 // machine plays.
 bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std::string& error) {
-  connection_.arrived = wakeHost;
-  if (!connection_.open(link.server, error)) return false;
+  if (!open(link.server, link.roomId, error)) return false;
   const bool play = link.kind == hosts::LinkKind::Play;
-  connection_.send((play ? "join " : "watch ") + link.capability + " 0");
+  connection_->send((play ? "join " : "watch ") + link.capability + " 0");
   std::string message;
   std::string rest;
-  if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+  if (!connection_->next(message, GREETING_MILLISECONDS, error)) {
     error = (play ? "no seat was given: " : "the room cannot be watched: ") + error;
     return false;
   }
@@ -91,7 +121,7 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
     if (on.timeOfDayClocks >= 0 && on.retrace != hosts::OnOff::Unset &&
         on.mouse != hosts::OnOff::Unset)
       break;
-    if (!connection_.next(message, GREETING_MILLISECONDS, error)) {
+    if (!connection_->next(message, GREETING_MILLISECONDS, error)) {
       error = "the host's game did not come: " + error;
       return false;
     }
@@ -114,18 +144,18 @@ bool Online::join(const hosts::OnlineLink& link, pc::MachineConfig& config, std:
 
 void Online::sendKey(const hosts::KeyCode& key) {
   if (following_ && seat_ == hosts::Seat::Black)
-    connection_.send("key " + hosts::keyWord(key, true));
+    connection_->send("key " + hosts::keyWord(key, true));
 }
 
 void Online::sendMouse(int16_t x, int16_t y, uint16_t buttons) {
   if (!following_ || seat_ != hosts::Seat::Black || buttons == sentButtons_) return;
   sentButtons_ = buttons;
-  connection_.send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
-                   std::to_string(buttons));
+  connection_->send("mouse " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(buttons));
 }
 
 void Online::sendFault(int index) {
-  if (following_) connection_.send("fault " + std::to_string(index));
+  if (following_) connection_->send("fault " + std::to_string(index));
 }
 
 void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
@@ -157,7 +187,7 @@ void Online::stopFollowing(const std::string& why) {
 }
 
 void Online::streamLine(const std::string& line) {
-  if (hosting_ && !line.empty() && line.front() != '#') connection_.send("line " + line);
+  if (hosting_ && !line.empty() && line.front() != '#') connection_->send("line " + line);
 }
 
 void Online::endStream(int64_t clock) {
@@ -172,13 +202,13 @@ bool Online::admitted(hosts::InputKind kind) const {
 void Online::start(hosts::PacedHost& machine) {
   for (const std::string& line : earlyLines_) takeLine(line, machine);
   earlyLines_.clear();
-  for (const std::string& message : connection_.take()) handle(message, machine);
+  for (const std::string& message : connection_->take()) handle(message, machine);
 }
 
 void Online::pump(hosts::PacedHost& machine, bool waiting) {
-  for (const std::string& message : connection_.take()) handle(message, machine);
+  for (const std::string& message : connection_->take()) handle(message, machine);
   std::string reason;
-  if (!lost_ && connection_.closed(reason)) {
+  if (!lost_ && connection_->closed(reason)) {
     lost_ = true;
     guestRequests_.clear();
     tell("the online session has ended: " + reason);
@@ -252,7 +282,7 @@ void Online::showStatus() {
 }
 
 void Online::close() {
-  connection_.close();
+  connection_->close();
 }
 
 }  // namespace desktop

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "hosts/sdl/onlineConnection.h"
@@ -22,7 +23,8 @@ namespace desktop {
 
 class Online {
  public:
-  // Opens a room on `server`, holding White: false with one line in `error`.
+  // Opens a room on `server`, holding White, under a room id made up here:
+  // false with one line in `error`.
   bool host(const hosts::OnlineServer& server, std::string& error);
   bool hosting() const { return hosting_; }
   const std::string& playerLink() const { return playerLink_; }
@@ -57,13 +59,16 @@ class Online {
   void close();
 
  private:
+  // A connection of its own to the session endpoint, naming the room.
+  bool open(const hosts::OnlineServer& server, const std::string& roomId, std::string& error);
   void handle(const std::string& message, hosts::PacedHost& machine);
   void takeLine(const std::string& line, hosts::PacedHost& machine);
   void stopFollowing(const std::string& why);
   void tell(const std::string& notice);
   void showStatus();
 
-  OnlineConnection connection_;
+  std::unique_ptr<OnlineConnection> connection_ = std::make_unique<OnlineConnection>();
+  std::string roomId_;  // the hosted room's
   bool hosting_ = false;
   bool following_ = false;
   hosts::Seat seat_ = hosts::Seat::White;

@@ -38,6 +38,8 @@ bool pathCharacters(std::string_view text) {
 }
 
 const char* const SERVER_FORM = "ws://HOST:PORT or http://HOST:PORT";
+constexpr char ID_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::string_view ROOM_KEY = "&room=";
 
 }  // namespace
 
@@ -47,6 +49,22 @@ bool isCapability(std::string_view text) {
     if (!letterOrDigit(c) && c != '-' && c != '_') return false;
   }
   return true;
+}
+
+std::string idText(const std::array<uint8_t, ID_BYTES>& bits) {
+  std::string text;
+  uint32_t held = 0;
+  int count = 0;
+  for (const uint8_t byte : bits) {
+    held = (held << 8) | byte;
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      text += ID_LETTERS[(held >> count) & 63];
+    }
+  }
+  if (count > 0) text += ID_LETTERS[(held << (6 - count)) & 63];
+  return text;
 }
 
 bool parseOnlineServer(std::string_view text, OnlineServer& server, std::string& error) {
@@ -120,13 +138,26 @@ bool parseOnlineLink(std::string_view text, OnlineLink& link, std::string& error
     error = "the link is not a room's: it ends in #play=ID or #watch=ID";
     return false;
   }
-  const std::string_view capability = fragment.substr(fragment.find('=') + 1);
+  std::string_view capability = fragment.substr(fragment.find('=') + 1);
+  std::string_view roomId;
+  // The room id follows the capability; a link from before room ids has none.
+  const size_t key = capability.find('&');
+  if (key != std::string_view::npos) {
+    roomId = capability.substr(key);
+    capability = capability.substr(0, key);
+    if (roomId.rfind(ROOM_KEY, 0) != 0 || !isCapability(roomId.substr(ROOM_KEY.size()))) {
+      error = "the link's room id is not written as a room's link writes it";
+      return false;
+    }
+    roomId.remove_prefix(ROOM_KEY.size());
+  }
   if (!isCapability(capability)) {
     error = "the link's room is not written as a room's link writes it";
     return false;
   }
   if (!parseOnlineServer(text.substr(0, hash), link.server, error)) return false;
   link.capability = std::string(capability);
+  link.roomId = std::string(roomId);
   return true;
 }
 
@@ -138,9 +169,14 @@ std::string originOf(const OnlineServer& server) {
   return "http://" + hostAndPort(server);
 }
 
-std::string linkText(const OnlineServer& server, LinkKind kind, const std::string& capability) {
+std::string linkText(const OnlineServer& server, LinkKind kind, const std::string& capability,
+                     const std::string& roomId) {
   return originOf(server) + server.pagePath + (kind == LinkKind::Play ? "#play=" : "#watch=") +
-         capability;
+         capability + (roomId.empty() ? "" : std::string(ROOM_KEY) + roomId);
+}
+
+std::string sessionTarget(const OnlineServer& server, const std::string& roomId) {
+  return roomId.empty() ? server.sessionPath : server.sessionPath + "?room=" + roomId;
 }
 
 }  // namespace hosts

@@ -33,6 +33,11 @@ enum PageEvent : int {
 constexpr int PAGE_MAX_CANVAS_PIXELS = 4096 * 4096;
 constexpr int PAGE_MAX_CANVAS_SIDE = 8192;
 
+// A room's capabilities and its id as links write them: base64url letters,
+// as many as the random bytes the page's host makes a room id of take.
+constexpr int PAGE_ID_LETTERS = 22;
+constexpr int PAGE_ID_BYTES = 16;
+
 // Modifier bits of a key event.
 constexpr int PAGE_SHIFT = 1;
 constexpr int PAGE_CTRL = 2;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/shared/onlineLink.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
@@ -18,6 +19,10 @@
 namespace web {
 
 namespace {
+
+// The page reads and writes a room's links as the desktop does.
+static_assert(static_cast<size_t>(PAGE_ID_LETTERS) == hosts::CAPABILITY_LENGTH &&
+              static_cast<size_t>(PAGE_ID_BYTES) == hosts::ID_BYTES);
 
 constexpr int STREAM_LINE_CAPACITY = 4096;
 constexpr int REQUEST_CAPACITY = 64;

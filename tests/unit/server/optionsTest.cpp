@@ -11,7 +11,7 @@ TEST(ServerOptions, ReadWhatTheyAreGiven) {
   ASSERT_TRUE(server::parseOptions(
       {"--listen", "0.0.0.0:9000", "--page", "/srv/page", "--max-rooms", "1000", "--origin",
        "HTTPS://Example.org/", "--origin", "http://192.168.1.5:8080", "--max-per-address", "8",
-       "--proxy", "127.0.0.1", "--proxy", "::1"},
+       "--proxy", "127.0.0.1", "--proxy", "::1", "--peer-timeout", "5"},
       options, error))
       << error;
   EXPECT_EQ(options.address, "0.0.0.0");
@@ -22,6 +22,7 @@ TEST(ServerOptions, ReadWhatTheyAreGiven) {
             (std::vector<std::string>{"https://example.org", "http://192.168.1.5:8080"}));
   EXPECT_EQ(options.maxPerAddress, 8u);
   EXPECT_EQ(options.proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  EXPECT_EQ(options.peerTimeoutSeconds, 5);
   server::Options defaults;
   ASSERT_TRUE(server::parseOptions({"--listen", "[::1]:0"}, defaults, error)) << error;
   EXPECT_EQ(defaults.address, "::1");
@@ -29,6 +30,7 @@ TEST(ServerOptions, ReadWhatTheyAreGiven) {
   EXPECT_EQ(defaults.maxRooms, 256u);
   EXPECT_EQ(defaults.maxPerAddress, 64u);
   EXPECT_TRUE(defaults.proxies.empty());
+  EXPECT_EQ(defaults.peerTimeoutSeconds, 60);
 }
 
 TEST(ServerOptions, RefuseBadOnesWithOneLine) {
@@ -45,6 +47,8 @@ TEST(ServerOptions, RefuseBadOnesWithOneLine) {
       {"--origin", "https://example.org/path"},
       {"--page", ""},
       {"--max-per-address", "0"},
+      {"--peer-timeout", "4"},
+      {"--peer-timeout", "3601"},
       {"--proxy", "proxy.example.org"},
       {"--proxy", "10.0.0.0/8"},
       {"--verbose"},

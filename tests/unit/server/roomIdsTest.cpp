@@ -17,8 +17,8 @@ using server::ConnectionId;
 struct Transport : server::Transport {
   std::map<ConnectionId, std::vector<std::string>> sent;
   std::map<ConnectionId, std::pair<CloseCode, std::string>> closes;
-  void send(ConnectionId connection, std::string message) override {
-    sent[connection].push_back(std::move(message));
+  void send(ConnectionId connection, server::Message message) override {
+    sent[connection].emplace_back(message.view());
   }
   void close(ConnectionId connection, CloseCode code, std::string reason) override {
     closes[connection] = {code, std::move(reason)};

@@ -14,9 +14,11 @@ using server::ConnectionId;
 
 struct FakeTransport : server::Transport {
   std::map<ConnectionId, std::vector<std::string>> sent;
+  std::map<ConnectionId, std::vector<server::Message>> held;  // as they were handed over
   std::map<ConnectionId, std::pair<CloseCode, std::string>> closes;
-  void send(ConnectionId connection, std::string message) override {
-    sent[connection].push_back(std::move(message));
+  void send(ConnectionId connection, server::Message message) override {
+    sent[connection].emplace_back(message.view());
+    held[connection].push_back(std::move(message));
   }
   void close(ConnectionId connection, CloseCode code, std::string reason) override {
     closes[connection] = {code, std::move(reason)};
@@ -122,6 +124,25 @@ TEST_F(RoomsTest, EveryoneGetsTheStreamAndALateJoinerGetsItFromTheStart) {
   // After the end a watcher still replays the whole of it.
   say(4, "watch " + watchLink + " 0");
   EXPECT_EQ(linesTo(4), RECORDING);
+}
+
+TEST_F(RoomsTest, AStreamLineIsOneTextSharedByTheStreamAndEveryoneItGoesTo) {
+  start();
+  say(2, "join " + playerLink + " 0");
+  for (ConnectionId watcher : {3, 4, 5}) say(watcher, "watch " + watchLink + " 0");
+  say(1, "line " + RECORDING[0]);
+  const server::Message& first = transport.held[2].back();
+  EXPECT_EQ(first.view(), "line " + RECORDING[0]);
+  for (ConnectionId id : {3, 4, 5}) EXPECT_EQ(transport.held[id].back().data(), first.data()) << id;
+  // The room's stream, the guest and the three watchers.
+  EXPECT_EQ(first.holders(), 5u);
+  say(6, "watch " + watchLink + " 0");
+  EXPECT_EQ(transport.held[6].back().data(), first.data());
+  EXPECT_EQ(first.holders(), 6u);
+  // The rooms gone, the text is the transport's alone.
+  rooms.reset();
+  EXPECT_EQ(first.holders(), 5u);
+  EXPECT_EQ(first.view(), "line " + RECORDING[0]);
 }
 
 TEST_F(RoomsTest, AReconnectResumesAfterTheLastLineItHolds) {

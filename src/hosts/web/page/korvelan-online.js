@@ -7,10 +7,13 @@
 'use strict';
 
 (function () {
-  const { PAGE_HOSTING, PAGE_PLAY_ALONE } = KORVELAN_PROTOCOL;
+  const { PAGE_HOSTING, PAGE_PLAY_ALONE, PAGE_ID_LETTERS, PAGE_ID_BYTES } = KORVELAN_PROTOCOL;
   const PING_INTERVAL = 2000;
   const FIRST_RETRY = 500;
   const LAST_RETRY = 8000;
+  // A room id made up at random is as good as never held already; a server
+  // that keeps saying so is not to be argued with for long.
+  const ROOM_ID_TRIES = 3;
 
   const page = window.Module.page;
   const status = document.getElementById('status');
@@ -23,8 +26,11 @@
   const alone = document.getElementById('playAlone');
 
   // A link opens the page with its capability after '#', which the browser
-  // never sends to any server.
-  const opened = /^#(play|watch)=([A-Za-z0-9_-]{1,64})$/.exec(location.hash);
+  // never sends to any server, and then its room's id, which every request
+  // of the room names so that a load balancer sends it where the room is
+  // kept. A link from before room ids has none.
+  const id = `[A-Za-z0-9_-]{${PAGE_ID_LETTERS}}`;
+  const opened = new RegExp(`^#(play|watch)=(${id})(?:&room=(${id}))?$`).exec(location.hash);
   const online = {
     role: opened ? (opened[1] === 'play' ? 1 : 2) : 0,
     seat: opened ? '' : 'white',
@@ -48,6 +54,8 @@
   let sentUpTo = 0;
   let hostToken = null;
   let seatToken = null;
+  let roomId = opened && opened[3] ? opened[3] : '';
+  let roomIdTries = 0;
   let retry = FIRST_RETRY;
   let retryTimer = null;
   let pingTimer = null;
@@ -118,9 +126,17 @@
     while (sentUpTo < online.recording.length) socket.send('line ' + online.recording[sentUpTo++]);
   }
 
+  // 128 bits from the browser's generator, in base64url.
+  function newRoomId() {
+    const bits = crypto.getRandomValues(new Uint8Array(PAGE_ID_BYTES));
+    return btoa(String.fromCharCode(...bits)).replace(/\+/g, '-').replace(/\//g, '_')
+      .replace(/=+$/, '');
+  }
+
   function sessionUrl() {
     const url = new URL('session', location.href);
     url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
+    url.search = roomId ? '?room=' + roomId : '';
     url.hash = '';
     return url.href;
   }
@@ -159,8 +175,17 @@
       // A page from a static server has no session to open at all.
       if (!answered && hostToken === null && seatToken === null && online.received.length === 0 &&
           online.role === 0) {
-        noServer();
-        return;
+        // Another room holds this id: the room is opened under another.
+        if (event.code === 1008 && event.reason === 'room id in use' &&
+            ++roomIdTries < ROOM_ID_TRIES) {
+          roomId = newRoomId();
+          connect();
+          return;
+        }
+        if (event.code !== 1008) {
+          noServer();
+          return;
+        }
       }
       if (event.code === 1008 || event.code === 1009) {
         announce('The server ended the online session: ' + (event.reason || 'refused'));
@@ -206,8 +231,9 @@
         const first = hostToken === null;
         hostToken = token;
         const base = location.href.split('#')[0];
-        document.getElementById('playerLink').value = base + '#play=' + player;
-        document.getElementById('watchLink').value = base + '#watch=' + watch;
+        const room = '&room=' + roomId;
+        document.getElementById('playerLink').value = base + '#play=' + player + room;
+        document.getElementById('watchLink').value = base + '#watch=' + watch + room;
         if (first) {
           tell([PAGE_HOSTING, 1, 0, 0, 0]);
           announce('Your game is open online: copy the player link for your opponent.');
@@ -302,6 +328,8 @@
   invite.addEventListener('click', () => {
     if (socket || online.role !== 0) return;
     wanted = true;
+    roomId = newRoomId();
+    roomIdTries = 0;
     connect();
   });
 

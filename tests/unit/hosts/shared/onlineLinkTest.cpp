@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "hosts/shared/onlineLink.h"
@@ -11,6 +13,7 @@ using hosts::OnlineLink;
 using hosts::OnlineServer;
 
 const std::string ID = "AbCdEfGhIjKlMnOpQr-_09";
+const std::string ROOM = "zYxWvUtSrQpOnMlKjI_-87";
 
 TEST(OnlineLink, ServersAndTheirEndpoints) {
   struct Case {
@@ -80,17 +83,36 @@ TEST(OnlineLink, LinksWrittenAreLinksRead) {
   OnlineServer server;
   std::string error;
   ASSERT_TRUE(hosts::parseOnlineServer("ws://127.0.0.1:8080", server, error)) << error;
-  for (const LinkKind kind : {LinkKind::Play, LinkKind::Watch}) {
-    const std::string text = hosts::linkText(server, kind, ID);
-    EXPECT_EQ(text, std::string("http://127.0.0.1:8080/#") +
-                        (kind == LinkKind::Play ? "play=" : "watch=") + ID);
-    OnlineLink link;
-    ASSERT_TRUE(hosts::parseOnlineLink(text, link, error)) << error;
-    EXPECT_EQ(link.kind, kind);
-    EXPECT_EQ(link.capability, ID);
-    EXPECT_EQ(link.server.sessionPath, "/session");
-    EXPECT_EQ(hosts::originOf(link.server), "http://127.0.0.1:8080");
+  // A link from before room ids has none, and is read all the same.
+  for (const std::string& roomId : {ROOM, std::string()}) {
+    for (const LinkKind kind : {LinkKind::Play, LinkKind::Watch}) {
+      const std::string text = hosts::linkText(server, kind, ID, roomId);
+      EXPECT_EQ(text, std::string("http://127.0.0.1:8080/#") +
+                          (kind == LinkKind::Play ? "play=" : "watch=") + ID +
+                          (roomId.empty() ? "" : "&room=" + roomId));
+      OnlineLink link;
+      ASSERT_TRUE(hosts::parseOnlineLink(text, link, error)) << error;
+      EXPECT_EQ(link.kind, kind);
+      EXPECT_EQ(link.capability, ID);
+      EXPECT_EQ(link.roomId, roomId);
+      EXPECT_EQ(link.server.sessionPath, "/session");
+      EXPECT_EQ(hosts::originOf(link.server), "http://127.0.0.1:8080");
+      EXPECT_EQ(hosts::sessionTarget(link.server, link.roomId),
+                roomId.empty() ? "/session" : "/session?room=" + roomId);
+    }
   }
+  ASSERT_TRUE(hosts::parseOnlineServer("http://host/korvelan/", server, error)) << error;
+  EXPECT_EQ(hosts::sessionTarget(server, ROOM), "/korvelan/session?room=" + ROOM);
+}
+
+TEST(OnlineLink, IdsWrittenInBase64url) {
+  std::array<uint8_t, hosts::ID_BYTES> bits{};
+  EXPECT_EQ(hosts::idText(bits), "AAAAAAAAAAAAAAAAAAAAAA");
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(hosts::idText(bits), "AAECAwQFBgcICQoLDA0ODw");
+  bits.fill(0xFB);
+  EXPECT_EQ(hosts::idText(bits), "-_v7-_v7-_v7-_v7-_v7-w");
+  EXPECT_TRUE(hosts::isCapability(hosts::idText(bits)));
 }
 
 TEST(OnlineLink, LinksRefused) {
@@ -103,12 +125,24 @@ TEST(OnlineLink, LinksRefused) {
       "http://host:8080/#play=" + ID + "#watch=" + ID,
       "https://host:8080/#play=" + ID,
       "host:8080/#play=" + ID,
+      // The room id: after the capability, as a room's link writes it.
+      "http://host:8080/#play=" + ID + "&room=",
+      "http://host:8080/#play=" + ID + "&room=" + ROOM.substr(1),
+      "http://host:8080/#play=" + ID + "&room=" + ROOM + "x",
+      "http://host:8080/#play=" + ID + "&room=" + ROOM + "&room=" + ROOM,
+      "http://host:8080/#watch=" + ID + "&room=AbCdEfGhIjKlMnOpQr+/09",
+      "http://host:8080/#play=" + ID + "&rooms=" + ROOM,
+      "http://host:8080/#play=" + ID + "&",
+      "http://host:8080/#play=&room=" + ROOM,
+      "http://host:8080/#room=" + ROOM + "&play=" + ID,
+      "http://host:8080/?room=" + ROOM + "#play=" + ID,
   };
   for (const std::string& text : refused) {
     OnlineLink link;
     std::string error;
     EXPECT_FALSE(hosts::parseOnlineLink(text, link, error)) << text;
     EXPECT_EQ(error.find(ID), std::string::npos) << "the id is repeated: " << error;
+    EXPECT_EQ(error.find(ROOM), std::string::npos) << "the room is repeated: " << error;
   }
   EXPECT_TRUE(hosts::isCapability(ID));
   EXPECT_FALSE(hosts::isCapability(ID.substr(2) + "=="));
