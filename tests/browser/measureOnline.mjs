@@ -55,14 +55,16 @@ function watchSquare(page, column) {
     const before = pixel();
     let start = 0;
     canvas.addEventListener('keydown', () => { start = performance.now(); }, { once: true, capture: true });
+    // Looked at once each frame's own drawing is done: a look in the frame's
+    // callbacks would come before the page's picture of that same frame.
     const look = () => {
       if (start && pixel() !== before) {
         resolve(performance.now() - start);
         return;
       }
-      requestAnimationFrame(look);
+      requestAnimationFrame(() => setTimeout(look));
     };
-    requestAnimationFrame(look);
+    requestAnimationFrame(() => setTimeout(look));
     window.korvelanReady = true;
   }), column);
 }

@@ -85,35 +85,42 @@ async function cpuShare(pids, seconds) {
 
 // Milliseconds from a key's press to the first animation frame whose canvas
 // differs in the area `square` (canvas pixels), which nothing but the key
-// changes: the square the cursor steps onto.
+// changes: the square the cursor steps onto. The square is read through the
+// canvas's own context, which costs the page little; a copy of the whole
+// canvas (drawImage of a large one) would itself hold the page up for
+// milliseconds at every look.
 async function armKeyTimer(page, square) {
   await page.evaluate((square) => {
-    window.keyTimed = new Promise((resolve) => {
     const canvas = document.getElementById('screen');
-    // The square copied out, whether the canvas is WebGL's or a 2D one.
-    const copy = document.createElement('canvas');
-    copy.width = square.w;
-    copy.height = square.h;
-    const context = copy.getContext('2d', { willReadFrequently: true });
+    const gl = window.korvelan.renderer === 'webgl' ? canvas.getContext('webgl') : null;
+    const context = gl ? null : canvas.getContext('2d');
     const pixel = () => {
-      context.drawImage(canvas, square.x, square.y, square.w, square.h, 0, 0, square.w, square.h);
-      return context.getImageData(0, 0, square.w, square.h).data.join(',');
+      if (!gl) return context.getImageData(square.x, square.y, square.w, square.h).data;
+      const bytes = new Uint8Array(square.w * square.h * 4);
+      gl.readPixels(square.x, canvas.height - square.y - square.h, square.w, square.h, gl.RGBA,
+        gl.UNSIGNED_BYTE, bytes);
+      return bytes;
     };
-    window.addEventListener('keydown', () => {
-      const pressed = performance.now();
-      const before = pixel();
-      // Looked at once the frame's own drawing is done.
-      const look = () => {
-        if (pixel() !== before) {
-          resolve(performance.now() - pressed);
-        } else if (performance.now() - pressed > 2000) {
-          resolve(Infinity);
-        } else {
-          requestAnimationFrame(() => setTimeout(look));
-        }
-      };
-      requestAnimationFrame(() => setTimeout(look));
-    }, { once: true, capture: true });
+    const differs = (a, b) => {
+      for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return true;
+      return false;
+    };
+    const before = pixel();
+    window.keyTimed = new Promise((resolve) => {
+      window.addEventListener('keydown', () => {
+        const pressed = performance.now();
+        // Looked at once the frame's own drawing is done.
+        const look = () => {
+          if (differs(pixel(), before)) {
+            resolve(performance.now() - pressed);
+          } else if (performance.now() - pressed > 2000) {
+            resolve(Infinity);
+          } else {
+            requestAnimationFrame(() => setTimeout(look));
+          }
+        };
+        requestAnimationFrame(() => setTimeout(look));
+      }, { once: true, capture: true });
     });
   }, square);
 }

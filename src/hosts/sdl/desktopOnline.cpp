@@ -315,7 +315,12 @@ void Online::pump(hosts::PacedHost& machine, bool waiting) {
   while (waiting && !guestRequests_.empty()) {
     const std::string request = guestRequests_.front();
     guestRequests_.pop_front();
-    if (guestInput_.enter(machine, request, hosts::currentSeatView())) break;
+    std::string refusal;
+    const hosts::GuestVerdict verdict =
+        guestInput_.enter(machine, request, hosts::currentSeatView(), refusal);
+    if (verdict == hosts::GuestVerdict::Entered) break;
+    if (verdict == hosts::GuestVerdict::Refused)
+      std::fprintf(stderr, "korvelan: a guest's request refused (%s)\n", refusal.c_str());
   }
   // The rest wait for the program's next wait, which this wakes.
   if (!guestRequests_.empty()) wakeHost();

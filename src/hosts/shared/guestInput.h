@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "hosts/shared/onlineSeats.h"
@@ -12,12 +13,17 @@
 
 namespace hosts {
 
+// What became of a request: it entered, the seat rules left it out (a key on
+// the other side's turn), or it is no request at all.
+enum class GuestVerdict { Entered, LeftOut, Refused };
+
 class GuestInput {
  public:
   // The request ("key NAME" or "mouse X Y B", names as keyWord gives them
-  // with NumLock on) into `host` as from the Black seat; true when it
-  // entered, false when it is not one or the rules leave it out.
-  bool enter(PacedHost& host, std::string_view request, const SeatView& view);
+  // with NumLock on) into `host` as from the Black seat. A refusal's reason
+  // goes into `reason`; it never quotes the request.
+  GuestVerdict enter(PacedHost& host, std::string_view request, const SeatView& view,
+                     std::string& reason);
 
  private:
   // Where the guest's click that entered was made; the release goes there

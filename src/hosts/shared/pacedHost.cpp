@@ -51,6 +51,7 @@ void PacedHost::start() {
   presentedFrame_ = -1;
   waitedFrame_ = -1;
   nextPresent_ = 0;
+  pictureHeld_ = false;
 }
 
 void PacedHost::enterKey(uint8_t character, uint8_t scanCode) {
@@ -177,7 +178,7 @@ void PacedHost::pumpIfDue(int64_t real) {
 void PacedHost::keepUp(int64_t real, int64_t due) {
   if (pc::now() < catchUpTo_) return;
   const int64_t behind = real - due;
-  if (behind > MAX_BEHIND) moveRealClock(-behind);
+  if (behind > std::max(MAX_BEHIND, leaderCatchUp)) moveRealClock(-behind);
 }
 
 // One picture a frame, out as soon as the program waits after drawing (what
@@ -198,6 +199,8 @@ void PacedHost::presentIfDue(bool waiting, int64_t frame) {
   // would hold the machine back; pictures are then left out instead.
   const int64_t start = realClock();
   if (start < nextPresent_) return;
+  pictureHeld_ = !displayReady();
+  if (pictureHeld_) return;
   presentedFrame_ = frame;
   // A new mode has a new pointer range: the pointer stays where the world has it.
   if (pointerSeen_ && pc::videoMode() != pointerMode_)
@@ -208,9 +211,11 @@ void PacedHost::presentIfDue(bool waiting, int64_t frame) {
 }
 
 // One frame after the last picture shown, or later where the display needs
-// its share of the time.
+// its share of the time; a picture waiting for the display goes out when the
+// display's readiness wakes the wait.
 int64_t PacedHost::nextPictureDue() {
   if (!pc::frameChanged() && !pictureWanted()) return INT64_MAX;
+  if (pictureHeld_ && !displayReady()) return INT64_MAX;
   return std::max(pc::frameStart(presentedFrame_ + 1), nextPresent_);
 }
 
@@ -247,6 +252,7 @@ bool PacedHost::hurried() {
   startRealClock(pc::now());
   nextPump_ = pc::now();
   presentedFrame_ = -1;
+  pictureHeld_ = false;
   caughtUp();
   return false;
 }

@@ -71,6 +71,11 @@ class PacedHost : public pc::Host {
 
   // Writes what enters the machine, when set.
   SessionRecorder* recorder = nullptr;
+  // A machine whose times others follow live (an online session's host)
+  // catches up after a stall of up to this much instead of letting its clock
+  // go: its inputs then keep to the clock the followers keep to. 0 keeps the
+  // ordinary limit.
+  int64_t leaderCatchUp = 0;
 
  protected:
   // Takes what the world has sent (entering it through enterKey and
@@ -83,6 +88,11 @@ class PacedHost : public pc::Host {
   virtual void present() = 0;
   // True when the host's picture must be drawn again though the frame is unchanged.
   virtual bool pictureWanted() { return false; }
+  // False while the host's display has not yet shown the picture before (a
+  // browser between its frames): a new one then waits, so that a mark drawn
+  // and blinked away at once is still seen. The host's wait wakes as soon as
+  // the display is ready, and the waiting picture goes out then.
+  virtual bool displayReady() { return true; }
 
   // The world's pointer at (x, y) on the host's surface, with the mouse
   // driver's button bits: it enters as the video mode's pointer position,
@@ -146,6 +156,7 @@ class PacedHost : public pc::Host {
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited
   int64_t nextPresent_ = 0;   // real clock before which no picture goes out
+  bool pictureHeld_ = false;  // a picture waits for the display to be ready
   bool pointerSeen_ = false;
   int pointerX_ = 0;  // the world's pointer as last given, on the host's surface
   int pointerY_ = 0;

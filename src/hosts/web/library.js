@@ -15,7 +15,8 @@ mergeInto(LibraryManager.library, {
   korvelan_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
       var page = Module.page;
-      if (page.events.length > 0 || (page.online && page.online.waiting())) {
+      if (page.events.length > 0 || page.pictureDrawn || (page.online && page.online.waiting())) {
+        page.pictureDrawn = false;
         wakeUp(1);
         return;
       }
@@ -26,6 +27,7 @@ mergeInto(LibraryManager.library, {
       page.wake = function () {
         clearTimeout(timer);
         page.wake = null;
+        page.pictureDrawn = false;
         wakeUp(1);
       };
     });

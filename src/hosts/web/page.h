@@ -71,7 +71,8 @@ void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int 
 // rows from `place->fromRow` on, `place->rowCount` of them, are new; the
 // picture lies on the canvas and is scaled as `place` says.
 void korvelan_showFrame(const uint32_t* rows, const web::FramePlace* place);
-// 1 while the last picture handed over has not reached the screen yet.
+// 1 while the last picture handed over has not reached the screen yet; the
+// page then ends the program's next wait (korvelan_wait gives 1) once it has.
 int korvelan_pictureWaiting();
 void korvelan_hidePointer(int hidden);
 // The screen's text has changed to `utf8`.

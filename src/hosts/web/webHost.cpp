@@ -117,13 +117,13 @@ bool WebHost::waitForWorld(int64_t until) {
   return korvelan_wait(static_cast<int>(milliseconds)) != 0;
 }
 
+bool WebHost::displayReady() {
+  return korvelan_pictureWaiting() == 0;
+}
+
 void WebHost::present() {
   narrator.frameShown();
   announce();
-  // The picture before has not reached the screen yet: it stays for one of
-  // the browser's frames, so that a mark drawn and blinked away at once is
-  // still seen.
-  if (korvelan_pictureWaiting() != 0) return;
   if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
   if (!framesValid) makeCanvasPalette();
   const bool changed = pc::frameChanged() || !framesValid;

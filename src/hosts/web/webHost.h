@@ -34,6 +34,9 @@ class WebHost : public hosts::PacedHost {
   bool waitForWorld(int64_t until) override;
   void present() override;
   bool pictureWanted() override { return canvasDirty_; }
+  // The browser shows a picture at its next frame; the page wakes the wait
+  // once it has drawn the one before.
+  bool displayReady() override;
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
   void breathe() override;

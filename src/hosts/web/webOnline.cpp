@@ -30,9 +30,16 @@ constexpr int REQUEST_CAPACITY = 64;
 // network's delay is already behind it, so this is only room for the delay's
 // changes from line to line, and a guest's own key shows this much later.
 // It is this much at least, and twice the most a line has lately come later
-// than the one before it would have it come.
-constexpr int64_t LEAST_MARGIN = 20 * hosts::CLOCKS_PER_MILLISECOND;
+// than the one before it would have it come. The least is small because a
+// host keeps its machine to its clock (below): what is left is the timers'
+// own slack on the two pages.
+constexpr int64_t LEAST_MARGIN = 10 * hosts::CLOCKS_PER_MILLISECOND;
 constexpr int64_t MOST_MARGIN = 500 * hosts::CLOCKS_PER_MILLISECOND;
+// A host's machine catches up after a stall of up to this much (a page
+// whose timers come late while the browser draws, a moment in the background)
+// rather than letting its clock go, which would make every line after it late
+// by as much for its followers.
+constexpr int64_t LEADER_CATCH_UP = 1000 * hosts::CLOCKS_PER_MILLISECOND;
 // The lateness remembered halves in this much real time.
 constexpr double LATENESS_HALF_LIFE_MS = 5000;
 
@@ -117,6 +124,11 @@ void WebHost::takeStream() {
       stopFollowing();
       return;
     }
+    // A check beside the input before it is the longer line and comes a
+    // moment after it; it is met whenever it comes, so the input's own
+    // arrival sets the pace and the check's would only hold the machine back.
+    if (step.kind == hosts::StepKind::Check && lastArrival_ >= 0 && step.clock == lastLineClock_)
+      continue;
     holdTo(step.clock - followMargin(step.clock));
   }
 }
@@ -147,14 +159,20 @@ void WebHost::takeGuestInputs() {
   char request[REQUEST_CAPACITY];
   // One input at a wait: the program answers it before the next is judged,
   // so a second Enter cannot slip in on the turn the first one ends.
+  std::string reason;
   while (korvelan_takeGuestInput(request, REQUEST_CAPACITY) != 0) {
-    if (guestInput_.enter(*this, request, hosts::currentSeatView())) return;
+    const hosts::GuestVerdict verdict =
+        guestInput_.enter(*this, request, hosts::currentSeatView(), reason);
+    if (verdict == hosts::GuestVerdict::Entered) return;
+    if (verdict == hosts::GuestVerdict::Refused)
+      std::printf("korvelan: a guest's request refused (%s)\n", reason.c_str());
   }
 }
 
 void WebHost::setHosting(bool on) {
   if (on == hosting_ || following_) return;
   hosting_ = on;
+  leaderCatchUp = on ? LEADER_CATCH_UP : 0;
   if (recorder == nullptr) return;
   recorder->checkInterval = on ? CHECK_INTERVAL : 0;
   // The stream ends here; the recording goes on.

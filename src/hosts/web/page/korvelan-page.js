@@ -53,6 +53,8 @@
   const page = {
     events: [],
     wake: null,
+    // A picture the program held back has been drawn: its next wait ends at once.
+    pictureDrawn: false,
     recording: null,
     downloadWanted: false,
   };
@@ -280,6 +282,8 @@
   let pending = null;
   let frameRequested = false;
   let drawnAt = -Infinity;
+  // The program has a picture of its own waiting until this one is drawn.
+  let pictureHeld = false;
 
   function drawPicture() {
     frameRequested = false;
@@ -290,6 +294,12 @@
     drawnAt = performance.now();
     shown.framesShown++;
     if (shown.firstFrameAt === 0) shown.firstFrameAt = drawnAt;
+    if (pictureHeld) {
+      pictureHeld = false;
+      // Its picture goes out now.
+      page.pictureDrawn = true;
+      if (page.wake) page.wake();
+    }
   }
 
   function requestDraw() {
@@ -306,7 +316,10 @@
     }
   }
 
-  page.pictureWaiting = () => frameRequested && pending !== null;
+  page.pictureWaiting = () => {
+    pictureHeld = frameRequested && pending !== null;
+    return pictureHeld;
+  };
 
   // What is new joins what still waits: the union of both parts (and rows).
   function hold(next) {

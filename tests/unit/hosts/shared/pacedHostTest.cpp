@@ -50,6 +50,16 @@ class FakeWindow : public PacedHost {
   std::function<void(int64_t at)> looked;
   int64_t stopAt = INT64_MAX;  // the machine is switched off at the first look after this
   std::vector<int64_t> entered;
+  // A display that shows a picture only at its own next frame, this long
+  // after it was handed over (a browser); until then a new one must wait,
+  // and the display wakes the wait when it is ready for it.
+  int64_t displayBusy = 0;
+  int64_t readyAt = 0;
+  int64_t heldUntil = -1;         // the moment a waiting picture can go out
+  bool wakeWhenReady = false;     // the display wakes the wait once, then
+  std::vector<int64_t> heldLate;  // how long after that moment each one went out
+  int64_t watchHeldFrom = 0;      // heldLate counts from this moment on
+  bool presentedWhileBusy = false;
 
  protected:
   void pumpEvents() override {
@@ -61,11 +71,31 @@ class FakeWindow : public PacedHost {
     if (realClock() >= stopAt) throw pc::PowerOff{};
   }
   bool waitForWorld(int64_t until) override {
-    const bool arrives = pressed < presses.size() && presses[pressed].at <= until;
-    advanceTo(arrives ? presses[pressed].at : until);
+    int64_t wake = until;
+    bool arrives = false;
+    if (pressed < presses.size() && presses[pressed].at <= wake) {
+      wake = presses[pressed].at;
+      arrives = true;
+    }
+    if (wakeWhenReady && heldUntil <= wake) {
+      wake = std::max(heldUntil, realClock());
+      arrives = true;
+      wakeWhenReady = false;
+    }
+    advanceTo(wake);
     return arrives;
   }
+  bool displayReady() override {
+    if (realClock() >= readyAt) return true;
+    heldUntil = readyAt;
+    wakeWhenReady = true;
+    return false;
+  }
   void present() override {
+    if (realClock() < readyAt) presentedWhileBusy = true;
+    if (heldUntil >= 0 && realClock() >= watchHeldFrom) heldLate.push_back(realClock() - heldUntil);
+    heldUntil = -1;
+    readyAt = realClock() + displayBusy;
     if (looked) looked(realClock());
     advanceTo(realClock() + presentCost);
   }
@@ -132,6 +162,39 @@ TEST_F(PacedHostTest, AKeyOnTheMenuShowsWithinAFrameOfAnyMoment) {
       ASSERT_GE(shownAt, 0) << "the new size was never shown";
       EXPECT_LE(shownAt - window.entered[1], FRAME + 2 * cost);
     }
+  }
+}
+
+// A display that has not yet shown the picture before (a browser between its
+// frames) holds the next one back; where the program waits, it goes out the
+// moment the display is ready, not a machine frame later, so a key's change
+// on the twinkling menu is never a frame late.
+TEST_F(PacedHostTest, APictureHeldForTheDisplayGoesOutWhenItIsReady) {
+  for (int64_t offset = 0; offset < 15 * MS; offset += 3 * MS) {
+    SCOPED_TRACE("the key " + std::to_string(offset / MS) + " ms after a twinkle");
+    FakeWindow window;
+    window.displayBusy = 17 * MS;
+    window.watchHeldFrom = 2500 * MS;
+    window.presses = {{500 * MS, {'e', 0x12}}};
+    int64_t shownAt = -1;
+    window.looked = [&window, &shownAt, offset](int64_t at) {
+      if (window.presses.size() == 1 && at >= 2500 * MS) {
+        window.presses.push_back({at + offset, {'+', 0x0D}});
+        return;
+      }
+      if (window.entered.size() == 2 && shownAt < 0 && screenShows("Size:9")) {
+        shownAt = at;
+        window.stopAt = at;
+      }
+    };
+    window.stopAt = 5000 * MS;
+    run(window);
+    ASSERT_EQ(window.entered.size(), 2u);
+    ASSERT_GE(shownAt, 0) << "the new size was never shown";
+    EXPECT_FALSE(window.presentedWhileBusy);
+    ASSERT_FALSE(window.heldLate.empty()) << "no picture ever waited for the display";
+    EXPECT_LE(*std::max_element(window.heldLate.begin(), window.heldLate.end()), MS);
+    EXPECT_LE(shownAt - window.entered[1], window.displayBusy + MS);
   }
 }
 
