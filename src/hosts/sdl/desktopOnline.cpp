@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
@@ -19,9 +20,14 @@ namespace desktop {
 namespace {
 
 constexpr int GREETING_MILLISECONDS = 5000;
-// How far the follower's machine keeps behind the stream's newest line: room
-// for the network's delay to change from line to line.
-constexpr int64_t FOLLOW_MARGIN = 30 * hosts::CLOCKS_PER_MILLISECOND;
+// A steady clock in machine clocks, which no holding moves: when the
+// stream's lines arrive.
+int64_t steadyClock() {
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<int64_t>(static_cast<double>(nanoseconds.count()) *
+                              static_cast<double>(pc::CLOCK_HZ) / 1e9);
+}
 // A guest's requests waiting for the machine beyond these are dropped: the
 // guest is far ahead of what the program can take.
 constexpr size_t MOST_WAITING_REQUESTS = 64;
@@ -217,7 +223,8 @@ void Online::takeLine(const std::string& line, hosts::PacedHost& machine) {
     stopFollowing("the host's stream cannot be followed (" + why + ")", machine);
     return;
   }
-  machine.holdTo(step.clock - FOLLOW_MARGIN);
+  if (step.kind == hosts::StepKind::Check && margin_.besideLast(step.clock)) return;
+  machine.holdTo(step.clock - margin_.afterLine(steadyClock(), step.clock));
 }
 
 void Online::stopFollowing(const std::string& why, hosts::PacedHost& machine) {

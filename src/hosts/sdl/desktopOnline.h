@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "hosts/sdl/onlineConnection.h"
+#include "hosts/shared/followMargin.h"
 #include "hosts/shared/guestInput.h"
 #include "hosts/shared/onlineLink.h"
 #include "hosts/shared/onlineSeats.h"
 #include "hosts/shared/pacedHost.h"
+#include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "pc/host.h"
 
@@ -99,6 +101,10 @@ class Online {
   bool following_ = false;
   hosts::Seat seat_ = hosts::Seat::White;
   hosts::ScriptReader stream_;
+  // How far the follower's machine keeps behind the stream's newest line:
+  // room for the network's delay to change from line to line, 30 ms at least,
+  // since a desktop host lets its clock go after a stall.
+  hosts::FollowMargin margin_{30 * hosts::CLOCKS_PER_MILLISECOND};
   std::deque<std::string> earlyLines_;  // came with the greeting, after the header
   uint16_t sentButtons_ = 0;
   bool hostAway_ = false;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/shared/followMargin.h"
 #include "hosts/shared/guestInput.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/pcKeyboard.h"
+#include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
 
 namespace web {
@@ -59,8 +61,6 @@ class WebHost : public hosts::PacedHost {
   // Online sessions: the stream followed, the guest's requests entered.
   void takeGuestInputs();
   void stopFollowing();
-  // How far behind the stream's newest line, at `lineClock`, the machine keeps.
-  int64_t followMargin(int64_t lineClock);
   void setHosting(bool on);
   void sendInputKey(uint8_t character, uint8_t scanCode);
   // The host's own input under the seat rules (everything, while not hosting).
@@ -71,9 +71,12 @@ class WebHost : public hosts::PacedHost {
   int role_ = 0;
   hosts::ScriptReader stream_;
   hosts::GuestInput guestInput_;
-  int64_t lastArrival_ = -1;  // when the stream's last line came, on the browser's clock
-  int64_t lastLineClock_ = 0;
-  double lateness_ = 0;       // the most a line came late lately, in clocks
+  // How far the follower's machine keeps behind the stream's newest line:
+  // the network's delay is already behind it, so this is only room for the
+  // delay's changes from line to line, and a guest's own key shows this much
+  // later. The least is small because a host page keeps its machine to its
+  // clock: what is left is the timers' own slack on the two pages.
+  hosts::FollowMargin margin_{10 * hosts::CLOCKS_PER_MILLISECOND};
   uint16_t hostHeld_ = 0;     // the host's own buttons as they last entered
   uint16_t sentButtons_ = 0;  // a guest's buttons as last sent to the host
 

@@ -5,8 +5,6 @@
 // after the stream's end the machine the player's own.
 #include <emscripten.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,23 +24,11 @@ static_assert(static_cast<size_t>(PAGE_ID_LETTERS) == hosts::CAPABILITY_LENGTH &
 
 constexpr int STREAM_LINE_CAPACITY = 4096;
 constexpr int REQUEST_CAPACITY = 64;
-// How far the follower's machine keeps behind the stream's newest line: the
-// network's delay is already behind it, so this is only room for the delay's
-// changes from line to line, and a guest's own key shows this much later.
-// It is this much at least, and twice the most a line has lately come later
-// than the one before it would have it come. The least is small because a
-// host keeps its machine to its clock (below): what is left is the timers'
-// own slack on the two pages.
-constexpr int64_t LEAST_MARGIN = 10 * hosts::CLOCKS_PER_MILLISECOND;
-constexpr int64_t MOST_MARGIN = 500 * hosts::CLOCKS_PER_MILLISECOND;
 // A host's machine catches up after a stall of up to this much (a page
 // whose timers come late while the browser draws, a moment in the background)
 // rather than letting its clock go, which would make every line after it late
 // by as much for its followers.
 constexpr int64_t LEADER_CATCH_UP = 1000 * hosts::CLOCKS_PER_MILLISECOND;
-// The lateness remembered halves in this much real time.
-constexpr double LATENESS_HALF_LIFE_MS = 5000;
-
 // The browser's clock in machine clocks, which no holding moves.
 int64_t steadyClock() {
   return static_cast<int64_t>(emscripten_get_now() * static_cast<double>(pc::CLOCK_HZ) / 1000.0);
@@ -124,29 +110,9 @@ void WebHost::takeStream() {
       stopFollowing();
       return;
     }
-    // A check beside the input before it is the longer line and comes a
-    // moment after it; it is met whenever it comes, so the input's own
-    // arrival sets the pace and the check's would only hold the machine back.
-    if (step.kind == hosts::StepKind::Check && lastArrival_ >= 0 && step.clock == lastLineClock_)
-      continue;
-    holdTo(step.clock - followMargin(step.clock));
+    if (step.kind == hosts::StepKind::Check && margin_.besideLast(step.clock)) continue;
+    holdTo(step.clock - margin_.afterLine(steadyClock(), step.clock));
   }
-}
-
-// A line should come as long after the one before as the host's machine took
-// between them; what it comes later than that is the network's jitter.
-int64_t WebHost::followMargin(int64_t lineClock) {
-  const int64_t arrival = steadyClock();
-  if (lastArrival_ >= 0) {
-    const int64_t late = (arrival - lastArrival_) - (lineClock - lastLineClock_);
-    const double elapsedMs =
-        static_cast<double>(arrival - lastArrival_) * 1000.0 / static_cast<double>(pc::CLOCK_HZ);
-    lateness_ *= std::exp2(-elapsedMs / LATENESS_HALF_LIFE_MS);
-    if (static_cast<double>(late) > lateness_) lateness_ = static_cast<double>(late);
-  }
-  lastArrival_ = arrival;
-  lastLineClock_ = lineClock;
-  return std::clamp(LEAST_MARGIN + static_cast<int64_t>(2 * lateness_), LEAST_MARGIN, MOST_MARGIN);
 }
 
 void WebHost::stopFollowing() {
