@@ -17,6 +17,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
+import { pagePoint } from './pagePoint.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
 const headless = process.env.KORVELAN_HEADLESS;
@@ -90,28 +91,6 @@ async function check(page, name, frames) {
     await sleep(400);
   }
   assert.fail(`the canvas does not show the frame (${name}): ${result.out}`);
-}
-
-// The page position over pointer pixel (x, y) of a mode with `rows` pointer
-// rows, as the picture lies on the canvas.
-async function pagePoint(page, x, y, rows) {
-  return page.evaluate(([x, y, rows]) => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    const w = canvas.width;
-    const h = canvas.height;
-    let pw, ph;
-    if (w * 3 >= h * 4) {
-      ph = h;
-      pw = Math.floor((h * 4 + 1) / 3);
-    } else {
-      pw = w;
-      ph = Math.floor((w * 3 + 2) / 4);
-    }
-    const px = Math.floor((w - pw) / 2) + (x + 0.5) * pw / 640;
-    const py = Math.floor((h - ph) / 2) + (y + 0.5) * ph / rows;
-    return { x: box.left + px * box.width / w, y: box.top + py * box.height / h };
-  }, [x, y, rows]);
 }
 
 async function firstFrame(page) {

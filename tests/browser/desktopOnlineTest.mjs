@@ -14,6 +14,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
+import { startXvfb } from '../online/virtualDisplay.mjs';
+import { squarePoint } from './pagePoint.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
 const serverProgram = process.env.KORVELAN_SERVER;
@@ -54,20 +56,6 @@ async function waitFor(probe, what, ms = 15000, detail = async () => '') {
   }
 }
 
-// A virtual X server on a display number nobody uses.
-async function startXvfb() {
-  for (let display = 160; display < 200; ++display) {
-    if (fs.existsSync(`/tmp/.X11-unix/X${display}`) || fs.existsSync(`/tmp/.X${display}-lock`)) continue;
-    const xvfb = launch('Xvfb', [`:${display}`, '-screen', '0', '1024x768x24', '-nolisten', 'tcp']);
-    for (let i = 0; i < 50 && xvfb.child.exitCode === null; ++i) {
-      if (run('xdpyinfo', ['-display', `:${display}`]).status === 0) return { xvfb, display: `:${display}` };
-      await sleep(100);
-    }
-    xvfb.child.kill();
-  }
-  throw new Error('no virtual X server could be started');
-}
-
 // The window whose title matches, on the display of `env`.
 async function windowTitled(pattern, env) {
   return waitFor(() => run('xdotool', ['search', '--onlyvisible', '--name', '^KORVELAN'], env).out
@@ -83,7 +71,7 @@ test('a desktop host and a page guest play one game', { skip: !onlinePage && 'th
   const server = launch(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir]);
   const serverUrl = (await waitFor(() => /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(server.err),
     'the server listening'))[1];
-  const { xvfb, display } = await startXvfb();
+  const { xvfb, display } = await startXvfb(160, 200);
   const env = { ...process.env, DISPLAY: display, HOME: path.join(work, 'home'),
     XDG_CONFIG_HOME: path.join(work, 'home'), SDL_AUDIODRIVER: 'dummy' };
   // The desktop pointer stays off the window, as a player's would be.
@@ -138,17 +126,7 @@ test('a desktop host and a page guest play one game', { skip: !onlinePage && 'th
       }
     };
     const guestClick = async (column, row) => {
-      const point = await guest.evaluate(([x, y]) => {
-        const canvas = document.getElementById('screen');
-        const box = canvas.getBoundingClientRect();
-        const w = canvas.width;
-        const h = canvas.height;
-        const pw = w * 3 >= h * 4 ? Math.floor((h * 4 + 1) / 3) : w;
-        const ph = w * 3 >= h * 4 ? h : Math.floor((w * 3 + 2) / 4);
-        const px = Math.floor((w - pw) / 2) + (x + 0.5) * pw / 640;
-        const py = Math.floor((h - ph) / 2) + (y + 0.5) * ph / 350;
-        return { x: box.left + px * box.width / w, y: box.top + py * box.height / h };
-      }, [(column - 1) * 48 + 24, (row - 1) * 38 + 19]);
+      const point = await squarePoint(guest, column, row);
       await guest.mouse.move(point.x, point.y);
       await guest.mouse.down();
       await sleep(80);
@@ -227,7 +205,7 @@ test('a desktop host and a page guest play one game', { skip: !onlinePage && 'th
     if (desktop && desktop.child.exitCode === null) desktop.child.kill();
     await browser.close();
     server.child.kill();
-    xvfb.child.kill();
+    xvfb.kill();
   }
 });
 
@@ -273,7 +251,7 @@ test('a desktop host and a desktop guest play one game, and a second guest watch
   const work2 = path.join(work, 'desktops');
   fs.mkdirSync(path.join(work2, 'home'), { recursive: true });
   const server = launch(serverProgram, ['--listen', '127.0.0.1:0', '--page', pageDir]);
-  const { xvfb, display } = await startXvfb();
+  const { xvfb, display } = await startXvfb(160, 200);
   const env = { ...process.env, DISPLAY: display, HOME: path.join(work2, 'home'),
     XDG_CONFIG_HOME: path.join(work2, 'home'), SDL_AUDIODRIVER: 'dummy' };
   run('xdotool', ['mousemove', '0', '0'], env);
@@ -341,6 +319,6 @@ test('a desktop host and a desktop guest play one game, and a second guest watch
   } finally {
     for (const program of programs) if (program.child.exitCode === null) program.child.kill();
     server.child.kill();
-    xvfb.child.kill();
+    xvfb.kill();
   }
 });

@@ -18,6 +18,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
 import { has, startHaproxy } from '../online/haproxy.mjs';
+import { squarePoint } from './pagePoint.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
 const serverProgram = process.env.KORVELAN_SERVER;
@@ -91,21 +92,6 @@ const online = (page) => page.evaluate(() => {
     recording: o.recording.length, checksMet: o.checksMet, faults: o.faults.slice(),
     following: o.following, view: window.Module._korvelanOnlineView() };
 });
-
-// The square's middle in the EGA board's pointer pixels, on the page.
-async function squarePoint(page, column, row) {
-  return page.evaluate(([x, y]) => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    const w = canvas.width;
-    const h = canvas.height;
-    const pw = w * 3 >= h * 4 ? Math.floor((h * 4 + 1) / 3) : w;
-    const ph = w * 3 >= h * 4 ? h : Math.floor((w * 3 + 2) / 4);
-    const px = Math.floor((w - pw) / 2) + (x + 0.5) * pw / 640;
-    const py = Math.floor((h - ph) / 2) + (y + 0.5) * ph / 350;
-    return { x: box.left + px * box.width / w, y: box.top + py * box.height / h };
-  }, [(column - 1) * 48 + 24, (row - 1) * 38 + 19]);
-}
 
 async function click(page, column, row) {
   const point = await squarePoint(page, column, row);

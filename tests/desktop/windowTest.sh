@@ -17,9 +17,6 @@ set -uo pipefail
 korvelan=$1 headless=$2 grab=$3 close=$4 compare=$5 soundCheck=$6 work=$7 mode=${8:-}
 [ -z "$mode" ] || [ "$mode" = --smoke ] || { echo "windowTest: unknown mode '$mode'"; exit 2; }
 
-for tool in Xvfb xdotool xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "windowTest: $tool is missing (Debian's xvfb, xdotool, x11-utils)"; exit 1; }
-done
 # Under the leak checker the desktop's libraries keep what they allocated.
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -42,28 +39,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "windowTest: $*"; exit 1; }
 
-# A display number nobody uses: no socket and no lock file, and the server
-# taking it (two tests may look at once; the loser tries the next one).
-for display in $(seq 140 199); do
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
-  xvfbPid=$!
-  for _ in $(seq 50); do
-    kill -0 $xvfbPid 2>/dev/null || break
-    if DISPLAY=:$display xdpyinfo >/dev/null 2>&1; then
-      # Answered by our server, not by one that took the number a moment before.
-      sleep 0.2
-      kill -0 $xvfbPid 2>/dev/null && break 2
-      break
-    fi
-    sleep 0.1
-  done
-  kill $xvfbPid 2>/dev/null; wait $xvfbPid 2>/dev/null; xvfbPid=''
-done
-[ -n "$xvfbPid" ] || fail "no virtual X server could be started"
-export DISPLAY=:$display
-# The desktop pointer stays off the window until the test moves it there.
-xdotool mousemove 0 0
+source "$here/virtualDisplay.sh"
+startVirtualDisplay 140 199
 
 # Starts the game, with SDL's render driver $2 if given and the options after
 # it; its window id in $window. The OpenGL driver is unloaded before the leak

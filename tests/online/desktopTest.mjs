@@ -10,11 +10,12 @@
 // is one line and status 1, before any window.
 import assert from 'node:assert/strict';
 import { execFileSync, fork, spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { has, selfSigned, startHaproxy } from './haproxy.mjs';
 import { scratchFolder, scratchPage, startServer, stopServer, waitFor } from './harness.mjs';
+import { startXvfb } from './virtualDisplay.mjs';
 
 const DESKTOP = process.env.KORVELAN_DESKTOP;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -54,22 +55,6 @@ async function startRelay(port) {
   return relay;
 }
 
-// A virtual X server on a display number nobody uses.
-async function startXvfb() {
-  for (let display = 120; display < 160; ++display) {
-    if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) continue;
-    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                       { stdio: 'ignore' });
-    for (let i = 0; i < 50 && xvfb.exitCode === null; ++i) {
-      if (run('xdpyinfo', ['-display', `:${display}`], process.env).status === 0)
-        return { xvfb, display: `:${display}` };
-      await sleep(100);
-    }
-    xvfb.kill();
-  }
-  throw new Error('no virtual X server could be started');
-}
-
 const needed = ['haproxy', 'openssl', 'Xvfb', 'xdotool', 'xdpyinfo'].filter((p) => !has(p));
 
 test('the desktop online through TLS, over a dropped connection', {
@@ -82,7 +67,7 @@ test('the desktop online through TLS, over a dropped connection', {
   const proxy = await startHaproxy([server]);
   const { certificate } = proxy;
   const relay = await startRelay(proxy.tls);
-  const { xvfb, display } = await startXvfb();
+  const { xvfb, display } = await startXvfb(120, 160);
   const programs = [];
   t.after(async () => {
     for (const program of programs) if (!program.exited) program.child.kill('SIGKILL');

@@ -33,27 +33,8 @@ trap cleanup EXIT
 
 # Wine's desktop process takes the display it first starts with: the virtual
 # X server comes first.
-for tool in Xvfb xdotool xdpyinfo; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (Debian's xvfb, xdotool, x11-utils)"
-done
-for display in $(seq 200 259); do
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >xvfb.log 2>&1 &
-  xvfbPid=$!
-  for _ in $(seq 50); do
-    kill -0 $xvfbPid 2>/dev/null || break
-    if DISPLAY=:$display xdpyinfo >/dev/null 2>&1; then
-      sleep 0.2
-      kill -0 $xvfbPid 2>/dev/null && break 2
-      break
-    fi
-    sleep 0.1
-  done
-  kill $xvfbPid 2>/dev/null; wait $xvfbPid 2>/dev/null; xvfbPid=''
-done
-[ -n "$xvfbPid" ] || fail "no virtual X server could be started"
-export DISPLAY=:$display
-xdotool mousemove 0 0
+source "$source/tests/desktop/virtualDisplay.sh"
+startVirtualDisplay 200 259
 
 headlessExe=$windows/src/hosts/headless/korvelan-headless.exe
 timeout 300 wine "$headlessExe" --version >wine-start.out 2>wine-start.err ||
