@@ -131,6 +131,26 @@ bool screenShows(const char* text) {
   return std::strstr(screen, text) != nullptr;
 }
 
+// EGA chosen, and once the menu is up and twinkling (after 2.5 s, so the
+// first picture from then on is a twinkle) "+" (the board's size up) `offset`
+// after it; `shownAt` is when the new size is first shown, and the run stops
+// there.
+void pressPlusAfterATwinkle(FakeWindow& window, int64_t offset, int64_t& shownAt) {
+  window.presses = {{500 * MS, {'e', 0x12}}};
+  shownAt = -1;
+  window.looked = [&window, &shownAt, offset](int64_t at) {
+    if (window.presses.size() == 1 && at >= 2500 * MS) {
+      window.presses.push_back({at + offset, {'+', 0x0D}});
+      return;
+    }
+    if (window.entered.size() == 2 && shownAt < 0 && screenShows("Size:9")) {
+      shownAt = at;
+      window.stopAt = at;
+    }
+  };
+  window.stopAt = 5000 * MS;
+}
+
 // The title menu twinkles its frame about nine times a second and waits for
 // keys between twinkles on the timer's ticks, 55 ms apart. A key that changes
 // the menu in the same frame as a twinkle already shown must still show at
@@ -142,21 +162,8 @@ TEST_F(PacedHostTest, AKeyOnTheMenuShowsWithinAFrameOfAnyMoment) {
                    std::to_string(offset / MS) + " ms after a twinkle");
       FakeWindow window;
       window.presentCost = cost;
-      window.presses = {{500 * MS, {'e', 0x12}}};
       int64_t shownAt = -1;
-      // The menu is up and twinkling after 2.5 s: the first picture from then
-      // on is a twinkle, and "+" (the board's size up) comes `offset` after it.
-      window.looked = [&window, &shownAt, offset](int64_t at) {
-        if (window.presses.size() == 1 && at >= 2500 * MS) {
-          window.presses.push_back({at + offset, {'+', 0x0D}});
-          return;
-        }
-        if (window.entered.size() == 2 && shownAt < 0 && screenShows("Size:9")) {
-          shownAt = at;
-          window.stopAt = at;
-        }
-      };
-      window.stopAt = 5000 * MS;
+      pressPlusAfterATwinkle(window, offset, shownAt);
       run(window);
       ASSERT_EQ(window.entered.size(), 2u);
       ASSERT_GE(shownAt, 0) << "the new size was never shown";
@@ -175,19 +182,8 @@ TEST_F(PacedHostTest, APictureHeldForTheDisplayGoesOutWhenItIsReady) {
     FakeWindow window;
     window.displayBusy = 17 * MS;
     window.watchHeldFrom = 2500 * MS;
-    window.presses = {{500 * MS, {'e', 0x12}}};
     int64_t shownAt = -1;
-    window.looked = [&window, &shownAt, offset](int64_t at) {
-      if (window.presses.size() == 1 && at >= 2500 * MS) {
-        window.presses.push_back({at + offset, {'+', 0x0D}});
-        return;
-      }
-      if (window.entered.size() == 2 && shownAt < 0 && screenShows("Size:9")) {
-        shownAt = at;
-        window.stopAt = at;
-      }
-    };
-    window.stopAt = 5000 * MS;
+    pressPlusAfterATwinkle(window, offset, shownAt);
     run(window);
     ASSERT_EQ(window.entered.size(), 2u);
     ASSERT_GE(shownAt, 0) << "the new size was never shown";
