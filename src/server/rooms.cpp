@@ -187,13 +187,18 @@ void Rooms::openRoom(ConnectionId id, Connection& connection) {
   rooms_.push_back(std::move(room));
 }
 
-void Rooms::resumeHost(ConnectionId id, Connection& connection, Room& room) {
-  if (room.host != 0) {
-    const ConnectionId old = room.host;
-    connections_.erase(old);
-    transport_.close(old, CloseCode::Normal, "replaced by a new connection");
+// A seat's holder coming back on a new connection: the old one, if it is
+// still there, is closed and forgotten.
+void Rooms::takeSeat(ConnectionId& seat, ConnectionId id) {
+  if (seat != 0) {
+    connections_.erase(seat);
+    transport_.close(seat, CloseCode::Normal, "replaced by a new connection");
   }
-  room.host = id;
+  seat = id;
+}
+
+void Rooms::resumeHost(ConnectionId id, Connection& connection, Room& room) {
+  takeSeat(room.host, id);
   connection.role = Role::Host;
   connection.room = &room;
   tell(id, "room " + room.playerLink + " " + room.watchLink + " " + room.hostToken);
@@ -213,12 +218,7 @@ void Rooms::joinRoom(ConnectionId id, Connection& connection, Room& room, bool p
       playerLink && !room.guestToken.empty() && sameCapability(seatToken, room.guestToken);
   if (newGuest || returningGuest) {
     if (newGuest) room.guestToken = newCapability();
-    if (room.guest != 0) {
-      const ConnectionId old = room.guest;
-      connections_.erase(old);
-      transport_.close(old, CloseCode::Normal, "replaced by a new connection");
-    }
-    room.guest = id;
+    takeSeat(room.guest, id);
     connection.role = Role::Guest;
     tell(id, "seat black " + room.guestToken);
     if (room.host != 0) tell(room.host, "guest in");

@@ -92,6 +92,7 @@ class Rooms {
   void fromHost(ConnectionId id, Room& room, std::string_view message);
   void fromParticipant(ConnectionId id, Connection& connection, std::string_view message);
   void openRoom(ConnectionId id, Connection& connection);
+  void takeSeat(ConnectionId& seat, ConnectionId id);
   void resumeHost(ConnectionId id, Connection& connection, Room& room);
   void joinRoom(ConnectionId id, Connection& connection, Room& room, bool playerLink,
                 std::string_view from, std::string_view seatToken);
