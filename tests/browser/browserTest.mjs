@@ -158,6 +158,17 @@ test('the page in headless Chromium', async (t) => {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
+    // A page of its own in a browser context of its own, at the notice's
+    // display question.
+    const openAtTheQuestion = async (viewport) => {
+      const own = await browser.newContext({ viewport });
+      const visit = await own.newPage();
+      visit.on('pageerror', (error) => errors.push(error.message));
+      await visit.goto(url);
+      await firstFrame(visit);
+      await waitForAnnouncement(visit, /Do you want CGA, EGA or VGA/);
+      return { own, visit };
+    };
 
     await t.test('EGA: notice, menu and board as the headless frames; keys stay in the game', async () => {
       await page.goto(url + '?capture');
@@ -493,12 +504,7 @@ test('the page in headless Chromium', async (t) => {
     });
 
     await t.test('a short game as a screen reader hears it', async () => {
-      const reader = await browser.newContext({ viewport: { width: 960, height: 760 } });
-      const visit = await reader.newPage();
-      visit.on('pageerror', (error) => errors.push(error.message));
-      await visit.goto(url);
-      await firstFrame(visit);
-      await waitForAnnouncement(visit, /Do you want CGA, EGA or VGA/);
+      const { own: reader, visit } = await openAtTheQuestion({ width: 960, height: 760 });
       await visit.keyboard.press('e');
       await waitForAnnouncement(visit, /Hit SPACE to play/);
       for (let i = 0; i < 4; ++i) await visit.keyboard.press('Minus');
@@ -555,12 +561,7 @@ test('the page in headless Chromium', async (t) => {
     });
 
     await t.test('the keyboard alone: Tab leaves the picture, and no screen has an accessibility fault', async () => {
-      const keys = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const visit = await keys.newPage();
-      visit.on('pageerror', (error) => errors.push(error.message));
-      await visit.goto(url);
-      await firstFrame(visit);
-      await waitForAnnouncement(visit, /Do you want CGA/);
+      const { own: keys, visit } = await openAtTheQuestion({ width: 1280, height: 800 });
       const faults = {};
       faults.notice = await accessibilityFaults(visit);
       assert.equal(await visit.evaluate(() => document.activeElement.id), 'screen');
@@ -724,12 +725,7 @@ test('the page in headless Chromium', async (t) => {
     });
 
     await t.test('instant clicks: press and release in one event turn, every one counted', async () => {
-      const clicks = await browser.newContext({ viewport: { width: 960, height: 760 } });
-      const visit = await clicks.newPage();
-      visit.on('pageerror', (error) => errors.push(error.message));
-      await visit.goto(url);
-      await firstFrame(visit);
-      await waitForAnnouncement(visit, /Do you want CGA/);
+      const { own: clicks, visit } = await openAtTheQuestion({ width: 960, height: 760 });
       await visit.keyboard.press('e');
       await waitForAnnouncement(visit, /Hit SPACE to play/);
       await visit.keyboard.press('Space');
@@ -755,12 +751,7 @@ test('the page in headless Chromium', async (t) => {
     });
 
     await t.test('a reload mid-game offers the game again and resumes it where it was', async () => {
-      const kept = await browser.newContext({ viewport: { width: 960, height: 760 } });
-      const visit = await kept.newPage();
-      visit.on('pageerror', (error) => errors.push(error.message));
-      await visit.goto(url);
-      await firstFrame(visit);
-      await waitForAnnouncement(visit, /Do you want CGA/);
+      const { own: kept, visit } = await openAtTheQuestion({ width: 960, height: 760 });
       await visit.keyboard.press('e');
       await waitForAnnouncement(visit, /Hit SPACE to play/);
       await visit.keyboard.press('Space');
