@@ -173,6 +173,9 @@ void PacedHost::pumpIfDue(int64_t real) {
   if (real < nextPump_) return;
   nextPump_ = real + PUMP_INTERVAL;
   pumpEvents();
+  // A followed line for this very moment, come just now, enters at it: the
+  // program has not run on since this moment's steps did.
+  agenda_.runDue(pc::now());
 }
 
 void PacedHost::keepUp(int64_t real, int64_t due) {
@@ -282,7 +285,11 @@ void PacedHost::idle(int64_t clock) {
   }
   // The program has done what this moment asked of it.
   presentIfDue(true);
-  if (letHeldMouseIn()) return;
+  // A held mouse change enters after the poll too, as one that arrives does.
+  arrival_ = std::min(pc::now() + 1, clock);
+  const bool mouseIn = letHeldMouseIn();
+  arrival_ = -1;
+  if (mouseIn) return;
   for (;;) {
     if (pc::now() >= stopAt_) waitWhileStopped();
     const int64_t target = std::min({clock, agenda_.next(), std::max(stopAt_, pc::now())});
@@ -307,9 +314,12 @@ void PacedHost::idle(int64_t clock) {
     }
     if (waitForWorld(std::min(target, pictureDue))) {
       // Something arrived. What it brings into the machine enters at the
-      // machine time the real clock gives its arrival; what brings nothing
-      // (a key let go, the window uncovered) moves no machine time.
-      arrival_ = std::clamp(realClock(), pc::now(), target);
+      // machine time the real clock gives its arrival, and after the poll
+      // that found nothing, a clock period on at least, where a replay,
+      // which enters its input at the first boundary at its time, enters it
+      // too; what brings nothing (a key let go, the window uncovered) moves
+      // no machine time.
+      arrival_ = std::clamp(realClock(), std::min(pc::now() + 1, target), target);
       entered_ = false;
       try {
         pumpEvents();

@@ -194,6 +194,24 @@ TEST_F(PacedHostTest, APictureHeldForTheDisplayGoesOutWhenItIsReady) {
   }
 }
 
+// A key that comes while the program waits enters after the poll that found
+// nothing, a clock period on at least, even where the machine had run a
+// little ahead of the real clock: a replay, which enters input at the first
+// boundary at its time, would otherwise hand it to that very poll, and the
+// program would take another course there than it took here.
+TEST_F(PacedHostTest, AKeyInAWaitEntersAfterThePollThatWaited) {
+  FakeWindow window;
+  window.presses = {{0, {'a', 0x1E}}};
+  pc::powerOn(window, pc::MachineConfig{});
+  window.start();
+  pc::setNow(pc::now() + MS);  // ahead of the real clock, which stands still
+  const int64_t polled = pc::now();
+  window.idle(polled + 50 * MS);
+  ASSERT_EQ(window.entered.size(), 1u);
+  EXPECT_GT(pc::now(), polled);
+  EXPECT_LT(pc::now(), polled + MS);
+}
+
 }  // namespace
 }  // namespace hosts
 
