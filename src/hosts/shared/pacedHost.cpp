@@ -226,7 +226,7 @@ int64_t PacedHost::nextPictureDue() {
 // meanwhile enters at this boundary.
 void PacedHost::waitFor(int64_t clock) {
   presentIfDue(false);
-  while (realClock() < clock) {
+  while (pacedClock() < clock) {
     if (waitForWorld(clock)) pumpEvents();
   }
   nextPump_ = realClock() + PUMP_INTERVAL;
@@ -268,8 +268,10 @@ void PacedHost::request(int64_t clocks) {
   letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
-  if (pc::now() - real > AHEAD_ALLOWED) {
+  if (pc::now() > std::max(real + AHEAD_ALLOWED, reach_)) {
     waitFor(pc::now());
+    // A follower's line for this very moment may have come meanwhile.
+    agenda_.runDue(pc::now());
     return;
   }
   keepUp(real, pc::now());
@@ -295,7 +297,7 @@ void PacedHost::idle(int64_t clock) {
     const int64_t target = std::min({clock, agenda_.next(), std::max(stopAt_, pc::now())});
     const int64_t real = realClock();
     keepUp(real, target);
-    if (realClock() >= target) {
+    if (pacedClock() >= target) {
       if (target > pc::now()) pc::setNow(target);
       agenda_.runDue(pc::now());
       pumpIfDue(real);
@@ -312,6 +314,7 @@ void PacedHost::idle(int64_t clock) {
       presentIfDue(true, pc::frameNumber(std::clamp(realClock(), pc::now(), target)));
       continue;
     }
+    waitsAt(pc::now());
     if (waitForWorld(std::min(target, pictureDue))) {
       // Something arrived. What it brings into the machine enters at the
       // machine time the real clock gives its arrival, and after the poll

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "hosts/shared/onlineLink.h"
@@ -76,6 +77,10 @@ pc::MachineConfig WebHost::awaitStreamHeader() {
 
 void WebHost::takeStream() {
   while (following_ && korvelan_takeStreamLine(streamLine, STREAM_LINE_CAPACITY) != 0) {
+    if (std::strncmp(streamLine, "reach ", 6) == 0) {
+      takeReach(streamLine + 6);
+      continue;
+    }
     hosts::ScriptReader::LineKind kind;
     hosts::Step step;
     std::string message;
@@ -113,6 +118,16 @@ void WebHost::takeStream() {
     if (step.kind == hosts::StepKind::Check && margin_.besideLast(step.clock)) continue;
     holdTo(step.clock - margin_.afterLine(steadyClock(), step.clock));
   }
+}
+
+void WebHost::takeReach(const char* argument) {
+  const int64_t to = hosts::followedReach(argument, stream_.lastClock());
+  if (to >= 0) mayRunTo(to);
+}
+
+void WebHost::waitsAt(int64_t clock) {
+  if (hosting_ && recorder != nullptr && reachTeller_.tellAt(recorder->lastInputClock(), clock))
+    korvelan_tellReach(hosts::reachMessage(clock).c_str());
 }
 
 void WebHost::stopFollowing() {

@@ -212,6 +212,25 @@ TEST_F(PacedHostTest, AKeyInAWaitEntersAfterThePollThatWaited) {
   EXPECT_LT(pc::now(), polled + MS);
 }
 
+// A follower told that every line of the stream up to a moment has come runs
+// on to that moment at once, though its margin holds its real clock behind
+// the stream; beyond it, the real clock holds it again.
+TEST_F(PacedHostTest, AFollowerRunsOnAtOnceToTheReachItIsTold) {
+  FakeWindow window;
+  pc::powerOn(window, pc::MachineConfig{});
+  window.start();
+  const int64_t from = pc::now();
+  window.holdTo(from - 40 * MS);
+  window.mayRunTo(from + 20 * MS);
+  const int64_t realBefore = realClock();
+  window.idle(from + 15 * MS);
+  EXPECT_EQ(pc::now(), from + 15 * MS);
+  EXPECT_EQ(realClock(), realBefore);
+  window.idle(from + 30 * MS);
+  EXPECT_EQ(pc::now(), from + 30 * MS);
+  EXPECT_GE(realClock(), from + 30 * MS);
+}
+
 }  // namespace
 }  // namespace hosts
 
