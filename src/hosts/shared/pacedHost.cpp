@@ -5,6 +5,7 @@
 
 #include "hosts/shared/mouseMap.h"
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/stateLine.h"
 
 namespace hosts {
 
@@ -37,6 +38,10 @@ constexpr int64_t STOPPED_LOOK = 50 * CLOCKS_PER_MILLISECOND;
 PacedHost::PacedHost() {
   session_.entered = [this](const Step& step) {
     if (step.kind == StepKind::Mouse) keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
+    if (followed_) {
+      followedInputClock_ = pc::now();
+      followedInputState_ = stateLine();
+    }
     if (recorder == nullptr) return;
     if (step.kind == StepKind::Mouse)
       recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
@@ -132,6 +137,24 @@ void PacedHost::noteNumLock(bool on) {
 
 bool PacedHost::replay(const Script& script, ScriptError& error) {
   return session_.play(script, error);
+}
+
+bool PacedHost::follow(const Step& step, std::string& message) {
+  followed_ = true;
+  if (step.kind == StepKind::Check && step.clock < pc::now() && step.clock == followedInputClock_) {
+    const std::string difference = stateDifference(step.file, followedInputState_);
+    checked(step, difference.empty()
+                      ? difference
+                      : "line " + std::to_string(step.line) +
+                            ": the program took another course than recorded (" + difference + ")");
+    return true;
+  }
+  // A line for a moment the machine has passed cannot be played as recorded:
+  // the check after it tells what became of it.
+  if (step.clock < pc::now())
+    std::fprintf(stderr, "korvelan: stream line %d came %lld ms late\n", step.line,
+                 static_cast<long long>((pc::now() - step.clock) / CLOCKS_PER_MILLISECOND));
+  return session_.add(step, message);
 }
 
 void PacedHost::checked(const Step&, const std::string& miss) {

@@ -61,7 +61,11 @@ class PacedHost : public pc::Host {
   bool hurrying() const { return hurry && replaying(); }
   // Plays one more step of a recording that arrives while the machine runs
   // (an online session's stream); false with the reason for one it cannot.
-  bool follow(const Step& step, std::string& message) { return session_.add(step, message); }
+  // A step for a moment the machine has passed is told on standard error,
+  // but the check beside the last input, which a host writes after that
+  // moment when its session ends, is met against the state that input
+  // entered into.
+  bool follow(const Step& step, std::string& message);
   // The real clock now stands for machine time `clock`: a stream's follower
   // keeps a little behind its leader. Far behind, the machine runs as fast as
   // it can until it gets there.
@@ -165,6 +169,9 @@ class PacedHost : public pc::Host {
   int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t stopAt_ = INT64_MAX;
   int64_t reach_ = 0;  // a follower may run to here before the real clock says
+  bool followed_ = false;
+  int64_t followedInputClock_ = -1;  // the last followed input's time, and the state it left
+  std::string followedInputState_;
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited

@@ -11,7 +11,6 @@
 
 #include "hosts/shared/onlineLink.h"
 #include "hosts/shared/realClock.h"
-#include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webHost.h"
 
@@ -96,20 +95,6 @@ void WebHost::takeStream() {
       stopFollowing();
       return;
     }
-    // The end's check comes after its moment, beside the last input, as
-    // this machine's own recorder kept it.
-    if (step.kind == hosts::StepKind::Check && step.clock < pc::now() && recorder != nullptr &&
-        recorder->lastInputClock() == step.clock) {
-      const std::string difference = hosts::stateDifference(step.file, recorder->lastInputState());
-      checked(step,
-              difference.empty() ? "" : "line " + std::to_string(step.line) + ": " + difference);
-      continue;
-    }
-    // A line for a moment the machine has passed cannot be played as
-    // recorded: the check after it tells what became of it.
-    if (step.clock < pc::now())
-      std::printf("korvelan: stream line %d came %lld ms late\n", step.line,
-                  static_cast<long long>((pc::now() - step.clock) / hosts::CLOCKS_PER_MILLISECOND));
     if (!follow(step, message)) {
       std::printf("korvelan: stream line %d cannot be followed (%s)\n", step.line, message.c_str());
       stopFollowing();
