@@ -125,8 +125,8 @@ class PacedHost : public pc::Host {
   // asked and polls for more.
   bool waiting() const { return arrival_ >= 0; }
   // The program waits at `clock` for the world: every input before that
-  // moment has entered, and what comes now enters at `clock` or later (an
-  // online session's host tells its followers).
+  // moment has entered, and what comes now enters after it (an online
+  // session's host tells its followers).
   virtual void waitsAt(int64_t) {}
   // While hurrying: a moment for the world (the host stays responsive).
   virtual void breathe() {}
