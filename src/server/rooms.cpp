@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hosts/shared/decimal.h"
+#include "hosts/shared/streamReach.h"
 #include "server/capabilities.h"
 
 namespace server {
@@ -20,6 +21,8 @@ struct Rooms::Room {
   hosts::ScriptReader reader;
   std::vector<Message> stream;  // every "line ..." message, from the start
   size_t streamBytes = 0;
+  int reachesTold = 0;     // since the stream's last line
+  int64_t lastReach = -1;  // the host's last word of its reach
   bool ended = false;
   int64_t emptySinceMs = 0;  // when its last connection went
 };
@@ -112,14 +115,16 @@ void Rooms::received(ConnectionId id, std::string_view message, int64_t nowMs) {
   // a recording or drive a terminal.
   if (!std::all_of(message.begin(), message.end(), [](char c) { return c >= ' ' && c < 127; }))
     return refuse(id, CloseCode::Policy, "not a line of plain text");
-  const bool streamLine = connection.role == Role::Host && message.starts_with("line ");
+  const bool host = connection.role == Role::Host;
+  const bool streamLine = host && message.starts_with("line ");
   if (message.size() > (streamLine ? limits_.lineMessageBytes : limits_.messageBytes))
     return refuse(id, CloseCode::TooBig, "message too large");
   // A steady allowance of messages a second, with a second's worth in hand.
   // The host's stream lines are held to the stream's size instead: a replay
-  // may send many at once.
+  // may send many at once; and its reaches to a few after each line.
   const double rate = limits_.messagesPerSecond;
-  if (!streamLine && !connection.messages.take(rate, rate, nowMs))
+  const bool heldToTheStream = streamLine || (host && message.starts_with("reach "));
+  if (!heldToTheStream && !connection.messages.take(rate, rate, nowMs))
     return refuse(id, CloseCode::Policy, "too many messages");
   if (connection.role == Role::Greeting) return greet(id, connection, message, nowMs);
   if (connection.role == Role::Host) return fromHost(id, *connection.room, message);
@@ -241,6 +246,16 @@ void Rooms::fromHost(ConnectionId id, Room& room, std::string_view message) {
   std::string_view rest = message;
   const std::string_view kind = nextWord(rest);
   if (kind == "ping" && plainToken(rest)) return tell(id, "pong " + std::string(rest));
+  if (kind == "reach") {
+    int64_t clock = 0;
+    if (room.ended || !hosts::readReach(rest, clock) ||
+        !hosts::reachAllowed(room.reader.lastClock(), room.reachesTold, room.lastReach, clock))
+      return refuse(id, CloseCode::Policy, "a reach the stream does not allow");
+    ++room.reachesTold;
+    room.lastReach = clock;
+    // For the followers at this moment only: a late joiner has no use for it.
+    return relay(room, Message(message), id);
+  }
   if (kind != "line") return refuse(id, CloseCode::Policy, "a host sends stream lines");
   const std::string_view action = actionOf(rest);
   if (action != "header" && action != "key" && action != "numlock" && action != "mouse" &&
@@ -255,6 +270,7 @@ void Rooms::fromHost(ConnectionId id, Room& room, std::string_view message) {
   if (room.streamBytes + message.size() > limits_.streamBytes)
     return endRoom(room, "the stream is full");
   room.reader = next;
+  room.reachesTold = 0;
   room.streamBytes += message.size();
   room.stream.emplace_back(message);
   relay(room, room.stream.back(), id);

@@ -74,6 +74,11 @@ async function keyLatency(browser, server) {
   await host.click('#invite');
   await host.waitForFunction(() => document.getElementById('playerLink').value !== '');
   const guest = await open(browser, await host.inputValue('#playerLink'));
+  // A follower that runs ahead of its margin must still meet every line in time.
+  const troubles = [];
+  guest.on('console', (message) => {
+    if (/late|another course|refused|cannot be followed/.test(message.text())) troubles.push(message.text());
+  });
   await host.focus('#screen');
   await host.keyboard.press('e');
   await sleep(1500);
@@ -108,8 +113,11 @@ async function keyLatency(browser, server) {
   }
   if ((await view(host)) !== 6) throw new Error('the game left Black\'s turn');
   times.sort((a, b) => a - b);
+  const checks = await guest.evaluate(() => window.korvelan.online.checksMet);
   console.log(`a guest's key to its changed canvas, ${times.length} presses: median ` +
-    `${times[times.length >> 1].toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms`);
+    `${times[times.length >> 1].toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms; ` +
+    `the guest met ${checks} checks, with ${troubles.length} lines late or met differently`);
+  for (const trouble of troubles) console.log(`  ${trouble}`);
 }
 
 // A ten-minute session: the demonstration plays game after game with the

@@ -63,6 +63,10 @@ function relay(target) {
     const proxy = net.createServer((socket) => {
       const onward = net.connect(Number(new URL(target).port), '127.0.0.1');
       for (const s of [socket, onward]) {
+        // Each small message goes on as it comes, as the server sends it: one
+        // held back until the one before is acknowledged would come a delayed
+        // acknowledgement late, 40 ms.
+        s.setNoDelay(true);
         sockets.add(s);
         s.on('close', () => sockets.delete(s));
         s.on('error', () => {});

@@ -309,6 +309,11 @@ void DesktopHost::typeKey(uint8_t character, uint8_t scanCode) {
 }
 
 // A follower's check that the machine met differently is told to the host too.
+void DesktopHost::waitsAt(int64_t clock) {
+  if (online != nullptr && recorder != nullptr)
+    online->tellReach(recorder->lastInputClock(), clock);
+}
+
 void DesktopHost::checked(const hosts::Step& step, const std::string& miss) {
   if (online != nullptr && online->following() && !miss.empty()) online->sendFault(step.line - 1);
   PacedHost::checked(step, miss);

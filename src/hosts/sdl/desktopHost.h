@@ -39,6 +39,7 @@ class DesktopHost : public hosts::PacedHost {
   bool pictureWanted() override { return windowDirty_; }
   bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
   void checked(const hosts::Step& step, const std::string& miss) override;
+  void waitsAt(int64_t clock) override;
   hosts::Rect picturePlace() override;
   void hideHostPointer(bool hidden) override;
 

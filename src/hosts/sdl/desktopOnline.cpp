@@ -241,6 +241,18 @@ void Online::streamLine(const std::string& line) {
   sendStream();
 }
 
+// Only once every line recorded has gone out: the reach says none before it
+// is still to come.
+void Online::tellReach(int64_t lastInput, int64_t clock) {
+  if (!hosting_ || sentUpTo_ < 0 || sentUpTo_ < static_cast<int>(streamLines_.size())) return;
+  if (reachTeller_.tellAt(lastInput, clock)) connection_->send(hosts::reachMessage(clock));
+}
+
+void Online::takeReach(const std::string& argument, hosts::PacedHost& machine) {
+  const int64_t to = hosts::followedReach(argument, stream_.lastClock());
+  if (to >= 0) machine.mayRunTo(to);
+}
+
 void Online::sendStream() {
   if (sentUpTo_ < 0) return;
   while (sentUpTo_ < static_cast<int>(streamLines_.size()))
@@ -344,6 +356,8 @@ void Online::handle(const std::string& message, hosts::PacedHost& machine) {
       machine.stopAt(INT64_MAX);
     }
     if (following_) takeLine(rest, machine);
+  } else if (word == "reach") {
+    if (following_) takeReach(rest, machine);
   } else if (word == "at") {
     // The greeting is answered: the session goes on from here.
     const bool back = reach_ == Reach::Reconnecting;

@@ -23,6 +23,7 @@
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
+#include "hosts/shared/streamReach.h"
 #include "pc/host.h"
 
 namespace desktop {
@@ -55,6 +56,9 @@ class Online {
 
   // A line of the recording, as the recorder writes it, for the stream.
   void streamLine(const std::string& line);
+  // The hosting machine waits at `clock`, its last input entered at
+  // `lastInput`: its followers are told, for a moment after each input.
+  void tellReach(int64_t lastInput, int64_t clock);
   // The game ends here: the machine's state as a check at `clock`, where
   // every follower meets it, and the stream's end.
   void endStream(int64_t clock);
@@ -75,6 +79,8 @@ class Online {
   std::string greeting() const;
   void sendStream();
   void takeLine(const std::string& line, hosts::PacedHost& machine);
+  // The host's word that every line before a moment has come.
+  void takeReach(const std::string& argument, hosts::PacedHost& machine);
   void stopFollowing(const std::string& why, hosts::PacedHost& machine);
   void tell(const std::string& notice);
   void showStatus();
@@ -105,6 +111,7 @@ class Online {
   // room for the network's delay to change from line to line, 30 ms at least,
   // since a desktop host lets its clock go after a stall.
   hosts::FollowMargin margin_{30 * hosts::CLOCKS_PER_MILLISECOND};
+  hosts::ReachTeller reachTeller_;
   std::deque<std::string> earlyLines_;  // came with the greeting, after the header
   uint16_t sentButtons_ = 0;
   bool hostAway_ = false;

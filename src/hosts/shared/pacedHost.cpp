@@ -5,6 +5,7 @@
 
 #include "hosts/shared/mouseMap.h"
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/stateLine.h"
 
 namespace hosts {
 
@@ -37,6 +38,10 @@ constexpr int64_t STOPPED_LOOK = 50 * CLOCKS_PER_MILLISECOND;
 PacedHost::PacedHost() {
   session_.entered = [this](const Step& step) {
     if (step.kind == StepKind::Mouse) keepMouse(step.mouseX, step.mouseY, step.mouseButtons);
+    if (followed_) {
+      followedInputClock_ = pc::now();
+      followedInputState_ = stateLine();
+    }
     if (recorder == nullptr) return;
     if (step.kind == StepKind::Mouse)
       recorder->mouse(pc::now(), step.mouseX, step.mouseY, step.mouseButtons);
@@ -134,6 +139,24 @@ bool PacedHost::replay(const Script& script, ScriptError& error) {
   return session_.play(script, error);
 }
 
+bool PacedHost::follow(const Step& step, std::string& message) {
+  followed_ = true;
+  if (step.kind == StepKind::Check && step.clock < pc::now() && step.clock == followedInputClock_) {
+    const std::string difference = stateDifference(step.file, followedInputState_);
+    checked(step, difference.empty()
+                      ? difference
+                      : "line " + std::to_string(step.line) +
+                            ": the program took another course than recorded (" + difference + ")");
+    return true;
+  }
+  // A line for a moment the machine has passed cannot be played as recorded:
+  // the check after it tells what became of it.
+  if (step.clock < pc::now())
+    std::fprintf(stderr, "korvelan: stream line %d came %lld ms late\n", step.line,
+                 static_cast<long long>((pc::now() - step.clock) / CLOCKS_PER_MILLISECOND));
+  return session_.add(step, message);
+}
+
 void PacedHost::checked(const Step&, const std::string& miss) {
   const std::string name = replayName.empty() ? "" : replayName + ": ";
   std::fprintf(stderr, "korvelan: %s%s\n", name.c_str(),
@@ -173,6 +196,9 @@ void PacedHost::pumpIfDue(int64_t real) {
   if (real < nextPump_) return;
   nextPump_ = real + PUMP_INTERVAL;
   pumpEvents();
+  // A followed line for this very moment, come just now, enters at it: the
+  // program has not run on since this moment's steps did.
+  agenda_.runDue(pc::now());
 }
 
 void PacedHost::keepUp(int64_t real, int64_t due) {
@@ -223,7 +249,7 @@ int64_t PacedHost::nextPictureDue() {
 // meanwhile enters at this boundary.
 void PacedHost::waitFor(int64_t clock) {
   presentIfDue(false);
-  while (realClock() < clock) {
+  while (pacedClock() < clock) {
     if (waitForWorld(clock)) pumpEvents();
   }
   nextPump_ = realClock() + PUMP_INTERVAL;
@@ -265,8 +291,10 @@ void PacedHost::request(int64_t clocks) {
   letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
-  if (pc::now() - real > AHEAD_ALLOWED) {
+  if (pc::now() > std::max(real + AHEAD_ALLOWED, reach_)) {
     waitFor(pc::now());
+    // A follower's line for this very moment may have come meanwhile.
+    agenda_.runDue(pc::now());
     return;
   }
   keepUp(real, pc::now());
@@ -282,13 +310,17 @@ void PacedHost::idle(int64_t clock) {
   }
   // The program has done what this moment asked of it.
   presentIfDue(true);
-  if (letHeldMouseIn()) return;
+  // A held mouse change enters after the poll too, as one that arrives does.
+  arrival_ = std::min(pc::now() + 1, clock);
+  const bool mouseIn = letHeldMouseIn();
+  arrival_ = -1;
+  if (mouseIn) return;
   for (;;) {
     if (pc::now() >= stopAt_) waitWhileStopped();
     const int64_t target = std::min({clock, agenda_.next(), std::max(stopAt_, pc::now())});
     const int64_t real = realClock();
     keepUp(real, target);
-    if (realClock() >= target) {
+    if (pacedClock() >= target) {
       if (target > pc::now()) pc::setNow(target);
       agenda_.runDue(pc::now());
       pumpIfDue(real);
@@ -305,11 +337,15 @@ void PacedHost::idle(int64_t clock) {
       presentIfDue(true, pc::frameNumber(std::clamp(realClock(), pc::now(), target)));
       continue;
     }
+    waitsAt(pc::now());
     if (waitForWorld(std::min(target, pictureDue))) {
       // Something arrived. What it brings into the machine enters at the
-      // machine time the real clock gives its arrival; what brings nothing
-      // (a key let go, the window uncovered) moves no machine time.
-      arrival_ = std::clamp(realClock(), pc::now(), target);
+      // machine time the real clock gives its arrival, and after the poll
+      // that found nothing, a clock period on at least, where a replay,
+      // which enters its input at the first boundary at its time, enters it
+      // too; what brings nothing (a key let go, the window uncovered) moves
+      // no machine time.
+      arrival_ = std::clamp(realClock(), std::min(pc::now() + 1, target), target);
       entered_ = false;
       try {
         pumpEvents();

@@ -11,6 +11,7 @@
 // of it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "hosts/shared/agenda.h"
 #include "hosts/shared/pictureLayout.h"
+#include "hosts/shared/realClock.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/session.h"
 #include "hosts/shared/sessionRecorder.h"
@@ -59,11 +61,19 @@ class PacedHost : public pc::Host {
   bool hurrying() const { return hurry && replaying(); }
   // Plays one more step of a recording that arrives while the machine runs
   // (an online session's stream); false with the reason for one it cannot.
-  bool follow(const Step& step, std::string& message) { return session_.add(step, message); }
+  // A step for a moment the machine has passed is told on standard error,
+  // but the check beside the last input, which a host writes after that
+  // moment when its session ends, is met against the state that input
+  // entered into.
+  bool follow(const Step& step, std::string& message);
   // The real clock now stands for machine time `clock`: a stream's follower
   // keeps a little behind its leader. Far behind, the machine runs as fast as
   // it can until it gets there.
   void holdTo(int64_t clock);
+  // Every line of the stream up to `clock` has come: the machine may run on
+  // to there at once, whatever the real clock says, and waits there for the
+  // real clock or a later word.
+  void mayRunTo(int64_t clock) { reach_ = std::max(reach_, clock); }
   // The machine's time goes no further than `clock` (INT64_MAX: no limit),
   // whatever the real clock does: a follower whose stream has stopped coming
   // waits there for it, looking at the world meanwhile.
@@ -114,6 +124,10 @@ class PacedHost : public pc::Host {
   // True while a wait takes what arrived: the program has done all it was
   // asked and polls for more.
   bool waiting() const { return arrival_ >= 0; }
+  // The program waits at `clock` for the world: every input before that
+  // moment has entered, and what comes now enters after it (an online
+  // session's host tells its followers).
+  virtual void waitsAt(int64_t) {}
   // While hurrying: a moment for the world (the host stays responsive).
   virtual void breathe() {}
   // A hurried replay has caught up: the machine runs at real speed again.
@@ -131,6 +145,8 @@ class PacedHost : public pc::Host {
   // The real clock at which a picture drawn since the last one shown may go
   // out; INT64_MAX when nothing waits to be shown.
   int64_t nextPictureDue();
+  // The real clock, or the reach of a follower told it may run further.
+  int64_t pacedClock() const { return std::max(realClock(), reach_); }
   void waitFor(int64_t clock);
   void waitWhileStopped();
   // Input is entering: during a wait, the machine's time moves to its arrival.
@@ -152,6 +168,10 @@ class PacedHost : public pc::Host {
   Session session_{agenda_};
   int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t stopAt_ = INT64_MAX;
+  int64_t reach_ = 0;  // a follower may run to here before the real clock says
+  bool followed_ = false;
+  int64_t followedInputClock_ = -1;  // the last followed input's time, and the state it left
+  std::string followedInputState_;
   int64_t nextPump_ = 0;
   int64_t presentedFrame_ = -1;
   int64_t waitedFrame_ = -1;  // the last frame in which the program waited

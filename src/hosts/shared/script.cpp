@@ -511,4 +511,8 @@ bool parseScript(std::string_view text, Script& script, ScriptError& error) {
   return true;
 }
 
+bool parseClockWord(std::string_view word, int64_t& clock) {
+  return !word.empty() && word[0] == '@' && parseClock(word.substr(1), clock);
+}
+
 }  // namespace hosts

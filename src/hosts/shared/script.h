@@ -104,6 +104,8 @@ int64_t clockOfMicroseconds(int64_t microseconds);
 std::string millisecondsText(int64_t clock);
 // The clock-exact time of a line: "@" and clock periods since power-on.
 std::string clockWord(int64_t clock);
+// Reads a clockWord; false if malformed or later than a script may run.
+bool parseClockWord(std::string_view word, int64_t& clock);
 
 // "HH:MM:SS" exactly, from 00:00:00 to 23:59:59, into seconds since midnight.
 bool parseTimeOfDay(std::string_view text, int& seconds);

@@ -126,6 +126,10 @@ mergeInto(LibraryManager.library, {
     if (Module.page.online) Module.page.online.recorded(UTF8ToString(line));
   },
 
+  korvelan_tellReach: function (message) {
+    if (Module.page.online) Module.page.online.tellReach(UTF8ToString(message));
+  },
+
   korvelan_sendInput: function (request) {
     Module.page.online.sendInput(UTF8ToString(request));
   },

@@ -100,12 +100,16 @@ void korvelan_caughtUp();
 int korvelan_onlineRole();
 // Yields to the browser until a line of the stream is there to take.
 void korvelan_awaitStream();
-// The next line of the stream followed, or of a guest's input requests, into
-// `line` (at most `capacity` bytes with its zero); 0 when none is waiting.
+// The next line of the stream followed (or the host's word of its reach, in
+// its order among them), or of a guest's input requests, into `line` (at most
+// `capacity` bytes with its zero); 0 when none is waiting.
 int korvelan_takeStreamLine(char* line, int capacity);
 int korvelan_takeGuestInput(char* request, int capacity);
 // A line the recorder wrote, for the stream when hosting.
 void korvelan_streamLine(const char* line);
+// The hosting machine has reached a moment with every line before it streamed
+// ("reach @CLOCK"), for its followers.
+void korvelan_tellReach(const char* message);
 // A guest's own key or click for the host ("key NAME", "mouse X Y B").
 void korvelan_sendInput(const char* request);
 // The check on stream line `index` was met (`difference` empty) or not.

@@ -13,6 +13,7 @@
 #include "hosts/shared/pcKeyboard.h"
 #include "hosts/shared/realClock.h"
 #include "hosts/shared/sharpScaler.h"
+#include "hosts/shared/streamReach.h"
 
 namespace web {
 
@@ -45,6 +46,7 @@ class WebHost : public hosts::PacedHost {
   void caughtUp() override;
   bool admitPointer(int16_t x, int16_t y, uint16_t buttons) override;
   void checked(const hosts::Step& step, const std::string& miss) override;
+  void waitsAt(int64_t clock) override;
 
  private:
   // False when the events after this one must wait for the program.
@@ -61,6 +63,8 @@ class WebHost : public hosts::PacedHost {
   // Online sessions: the stream followed, the guest's requests entered.
   void takeGuestInputs();
   void stopFollowing();
+  // The host's word that every line before `clock` has come.
+  void takeReach(const char* argument);
   void setHosting(bool on);
   void sendInputKey(uint8_t character, uint8_t scanCode);
   // The host's own input under the seat rules (everything, while not hosting).
@@ -77,6 +81,7 @@ class WebHost : public hosts::PacedHost {
   // later. The least is small because a host page keeps its machine to its
   // clock: what is left is the timers' own slack on the two pages.
   hosts::FollowMargin margin_{10 * hosts::CLOCKS_PER_MILLISECOND};
+  hosts::ReachTeller reachTeller_;
   uint16_t hostHeld_ = 0;     // the host's own buttons as they last entered
   uint16_t sentButtons_ = 0;  // a guest's buttons as last sent to the host
 

@@ -6,11 +6,11 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "hosts/shared/onlineLink.h"
 #include "hosts/shared/realClock.h"
-#include "hosts/shared/stateLine.h"
 #include "hosts/web/page.h"
 #include "hosts/web/webHost.h"
 
@@ -76,6 +76,10 @@ pc::MachineConfig WebHost::awaitStreamHeader() {
 
 void WebHost::takeStream() {
   while (following_ && korvelan_takeStreamLine(streamLine, STREAM_LINE_CAPACITY) != 0) {
+    if (std::strncmp(streamLine, "reach ", 6) == 0) {
+      takeReach(streamLine + 6);
+      continue;
+    }
     hosts::ScriptReader::LineKind kind;
     hosts::Step step;
     std::string message;
@@ -91,20 +95,6 @@ void WebHost::takeStream() {
       stopFollowing();
       return;
     }
-    // The end's check comes after its moment, beside the last input, as
-    // this machine's own recorder kept it.
-    if (step.kind == hosts::StepKind::Check && step.clock < pc::now() && recorder != nullptr &&
-        recorder->lastInputClock() == step.clock) {
-      const std::string difference = hosts::stateDifference(step.file, recorder->lastInputState());
-      checked(step,
-              difference.empty() ? "" : "line " + std::to_string(step.line) + ": " + difference);
-      continue;
-    }
-    // A line for a moment the machine has passed cannot be played as
-    // recorded: the check after it tells what became of it.
-    if (step.clock < pc::now())
-      std::printf("korvelan: stream line %d came %lld ms late\n", step.line,
-                  static_cast<long long>((pc::now() - step.clock) / hosts::CLOCKS_PER_MILLISECOND));
     if (!follow(step, message)) {
       std::printf("korvelan: stream line %d cannot be followed (%s)\n", step.line, message.c_str());
       stopFollowing();
@@ -113,6 +103,16 @@ void WebHost::takeStream() {
     if (step.kind == hosts::StepKind::Check && margin_.besideLast(step.clock)) continue;
     holdTo(step.clock - margin_.afterLine(steadyClock(), step.clock));
   }
+}
+
+void WebHost::takeReach(const char* argument) {
+  const int64_t to = hosts::followedReach(argument, stream_.lastClock());
+  if (to >= 0) mayRunTo(to);
+}
+
+void WebHost::waitsAt(int64_t clock) {
+  if (hosting_ && recorder != nullptr && reachTeller_.tellAt(recorder->lastInputClock(), clock))
+    korvelan_tellReach(hosts::reachMessage(clock).c_str());
 }
 
 void WebHost::stopFollowing() {

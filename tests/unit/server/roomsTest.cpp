@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/streamReach.h"
 #include "server/rooms.h"
 
 namespace {
@@ -226,6 +227,70 @@ TEST_F(RoomsTest, TheHostSendsOnlyTheLinesOfARecordingInTimeOrder) {
   start();
   say(1, "key Enter");
   EXPECT_EQ(transport.closes[1].second, "a host sends stream lines");
+}
+
+// A host's word of how far its machine has gone goes to everyone following,
+// held to a few a line, each later than the one before and within a moment
+// of the last line, and is kept in no stream.
+TEST_F(RoomsTest, AHostsReachGoesToItsFollowersWithinAMomentOfItsLastLine) {
+  const std::string last = "@" + std::to_string(100000 + hosts::REACH_AFTER_INPUT);
+  std::vector<std::string> many;
+  for (int i = 1; i <= hosts::REACHES_PER_LINE; ++i)
+    many.push_back("reach @" + std::to_string(100000 + i));
+  struct Case {
+    std::vector<std::string> before;
+    std::string reach;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {{}, "reach @100000", true},
+      {{}, "reach " + last, true},
+      {{}, "reach @" + std::to_string(100001 + hosts::REACH_AFTER_INPUT), false},
+      {{}, "reach @99999", false},
+      {{}, "reach 100500", false},
+      {{}, "reach @100500 now", false},
+      {{}, "reach", false},
+      {{"reach @100500"}, "reach @100501", true},
+      {{"reach @100500"}, "reach @100500", false},
+      {{"reach @100500"}, "reach @100400", false},
+      {many, "reach @200000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reach + " after " + std::to_string(c.before.size()));
+    transport = {};
+    start();
+    say(2, "join " + playerLink + " 0");
+    say(3, "watch " + watchLink + " 0");
+    for (size_t i = 0; i < 3; ++i) say(1, "line " + RECORDING[i]);
+    say(1, "line @100000 key a");
+    for (const std::string& before : c.before) say(1, before);
+    say(1, c.reach);
+    if (c.allowed) {
+      EXPECT_FALSE(isClosed(1));
+      EXPECT_EQ(to(2).back(), c.reach);
+      EXPECT_EQ(to(3).back(), c.reach);
+    } else {
+      EXPECT_EQ(transport.closes[1].first, CloseCode::Policy);
+      EXPECT_FALSE(isClosed(2));
+    }
+  }
+  // A line lets the host tell as many again, past the rate of other
+  // messages; a late joiner is sent the lines alone; after the end, none.
+  transport = {};
+  start();
+  for (size_t i = 0; i < 3; ++i) say(1, "line " + RECORDING[i]);
+  for (int line = 0; line < 20; ++line) {
+    const int64_t at = 100000 + line * 1000;
+    say(1, "line @" + std::to_string(at) + " key a");
+    for (int i = 1; i <= hosts::REACHES_PER_LINE; ++i) say(1, "reach @" + std::to_string(at + i));
+  }
+  EXPECT_FALSE(isClosed(1));
+  say(4, "watch " + watchLink + " 0");
+  EXPECT_EQ(linesTo(4).size(), 23u);
+  for (const std::string& message : to(4)) EXPECT_FALSE(message.starts_with("reach")) << message;
+  say(1, "line @200000 end");
+  say(1, "reach @200001");
+  EXPECT_EQ(transport.closes[1].first, CloseCode::Policy);
 }
 
 TEST_F(RoomsTest, AGuestSendsOnlyInputRequestsWithoutTimes) {

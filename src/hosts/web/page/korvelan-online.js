@@ -95,6 +95,14 @@
     sendStream();
   };
 
+  // Only once every line recorded has gone out: the reach says none before it
+  // is still to come.
+  online.tellReach = function (message) {
+    if (online.role !== 0 || !socket || socket.readyState !== WebSocket.OPEN || sentUpTo < 0 ||
+        sentUpTo < online.recording.length) return;
+    socket.send(message);
+  };
+
   online.sendInput = function (request) {
     if (online.seat !== 'black' || !socket || socket.readyState !== WebSocket.OPEN) return;
     socket.send(request);
@@ -220,6 +228,11 @@
           lineWanted = null;
           wakeUp(0);
         }
+        wake();
+        break;
+      case 'reach':
+        // The machine's to read, among the lines it follows; not a line of the recording.
+        online.incoming.push(message);
         wake();
         break;
       case 'input':

@@ -10,6 +10,7 @@
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/stateLine.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -37,6 +38,12 @@ struct Press {
   KeyCode key;
 };
 
+// A line of a stream followed, and when it arrives on the real clock.
+struct StreamLine {
+  int64_t at;
+  Step step;
+};
+
 // A window on the fake clock: the player's keys arrive at their moments and
 // every picture shown is looked at.
 class FakeWindow : public PacedHost {
@@ -50,6 +57,9 @@ class FakeWindow : public PacedHost {
   std::function<void(int64_t at)> looked;
   int64_t stopAt = INT64_MAX;  // the machine is switched off at the first look after this
   std::vector<int64_t> entered;
+  std::vector<StreamLine> stream;
+  size_t streamed = 0;
+  std::vector<std::string> checks;  // each check's outcome: empty when met
   // A display that shows a picture only at its own next frame, this long
   // after it was handed over (a browser); until then a new one must wait,
   // and the display wakes the wait when it is ready for it.
@@ -68,6 +78,11 @@ class FakeWindow : public PacedHost {
       entered.push_back(realClock());
       ++pressed;
     }
+    while (streamed < stream.size() && stream[streamed].at <= realClock()) {
+      std::string message;
+      EXPECT_TRUE(follow(stream[streamed].step, message)) << message;
+      ++streamed;
+    }
     if (realClock() >= stopAt) throw pc::PowerOff{};
   }
   bool waitForWorld(int64_t until) override {
@@ -75,6 +90,10 @@ class FakeWindow : public PacedHost {
     bool arrives = false;
     if (pressed < presses.size() && presses[pressed].at <= wake) {
       wake = presses[pressed].at;
+      arrives = true;
+    }
+    if (streamed < stream.size() && stream[streamed].at <= wake) {
+      wake = std::max(stream[streamed].at, realClock());
       arrives = true;
     }
     if (wakeWhenReady && heldUntil <= wake) {
@@ -101,6 +120,7 @@ class FakeWindow : public PacedHost {
   }
   Rect picturePlace() override { return {}; }
   void hideHostPointer(bool) override {}
+  void checked(const Step&, const std::string& miss) override { checks.push_back(miss); }
 };
 
 class PacedHostTest : public ::testing::Test {
@@ -192,6 +212,70 @@ TEST_F(PacedHostTest, APictureHeldForTheDisplayGoesOutWhenItIsReady) {
     EXPECT_LE(*std::max_element(window.heldLate.begin(), window.heldLate.end()), MS);
     EXPECT_LE(shownAt - window.entered[1], window.displayBusy + MS);
   }
+}
+
+// A key that comes while the program waits enters after the poll that found
+// nothing, a clock period on at least, even where the machine had run a
+// little ahead of the real clock: a replay, which enters input at the first
+// boundary at its time, would otherwise hand it to that very poll, and the
+// program would take another course there than it took here.
+TEST_F(PacedHostTest, AKeyInAWaitEntersAfterThePollThatWaited) {
+  FakeWindow window;
+  window.presses = {{0, {'a', 0x1E}}};
+  pc::powerOn(window, pc::MachineConfig{});
+  window.start();
+  pc::setNow(pc::now() + MS);  // ahead of the real clock, which stands still
+  const int64_t polled = pc::now();
+  window.idle(polled + 50 * MS);
+  ASSERT_EQ(window.entered.size(), 1u);
+  EXPECT_GT(pc::now(), polled);
+  EXPECT_LT(pc::now(), polled + MS);
+}
+
+// A host writes the check beside its last input when its session ends, after
+// that moment; a follower that has run on by then meets it against the state
+// that input entered into, not the state it is in now.
+TEST_F(PacedHostTest, AFollowerMeetsTheEndsCheckAgainstItsLastInput) {
+  const int64_t keyAt = 500 * MS;
+  std::string recorded;
+  headless::VirtualHost host;
+  host.at(keyAt, [&recorded] {
+    pc::pressKey('e', 0x12);
+    recorded = stateLine();
+  });
+  host.powerOffAt = keyAt + 100 * MS;
+  pc::powerOn(host, pc::MachineConfig{});
+  resetProgramState();
+  try {
+    runProgram();
+  } catch (const pc::PowerOff&) {
+  }
+  FakeWindow window;
+  Step key{1, keyAt, StepKind::Keys, {{'e', 0x12}}, 0, 0, 0, ""};
+  Step check{2, keyAt, StepKind::Check, {}, 0, 0, 0, recorded};
+  window.stream = {{keyAt - 50 * MS, key}, {keyAt + 400 * MS, check}};
+  window.stopAt = keyAt + 500 * MS;
+  run(window);
+  EXPECT_EQ(window.checks, std::vector<std::string>{""});
+}
+
+// A follower told that every line of the stream up to a moment has come runs
+// on to that moment at once, though its margin holds its real clock behind
+// the stream; beyond it, the real clock holds it again.
+TEST_F(PacedHostTest, AFollowerRunsOnAtOnceToTheReachItIsTold) {
+  FakeWindow window;
+  pc::powerOn(window, pc::MachineConfig{});
+  window.start();
+  const int64_t from = pc::now();
+  window.holdTo(from - 40 * MS);
+  window.mayRunTo(from + 20 * MS);
+  const int64_t realBefore = realClock();
+  window.idle(from + 15 * MS);
+  EXPECT_EQ(pc::now(), from + 15 * MS);
+  EXPECT_EQ(realClock(), realBefore);
+  window.idle(from + 30 * MS);
+  EXPECT_EQ(pc::now(), from + 30 * MS);
+  EXPECT_GE(realClock(), from + 30 * MS);
 }
 
 }  // namespace
