@@ -17,6 +17,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
+import { grabCanvas } from './canvasPixels.mjs';
 import { pagePoint } from './pagePoint.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
@@ -72,25 +73,70 @@ function reference(name, answer, mouseY) {
   return dir;
 }
 
-// The canvas's own pixels as a PNG.
-async function grabCanvas(page, file) {
-  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
-}
-
 // The canvas against the reference frames in a folder; a slow machine gets a
 // few seconds to get there.
-async function check(page, name, frames) {
+async function check(page, name, frames, grab = grabCanvas) {
   const file = path.join(work, name + '.png');
   const pngs = fs.readdirSync(frames).filter((f) => f.endsWith('.png')).map((f) => path.join(frames, f));
   let result;
   for (let attempt = 0; attempt < 10; ++attempt) {
-    await grabCanvas(page, file);
+    await grab(page, file);
     result = run(compare, [file, ...pngs]);
     if (result.status === 0) return;
     await sleep(400);
   }
   assert.fail(`the canvas does not show the frame (${name}): ${result.out}`);
+}
+
+// The area around the pixels where what the browser shows of the picture's
+// canvas (the page's tiles as the compositor puts them together, in device
+// pixels) differs from what the page holds, the smallest of a few looks; the
+// focus ring, drawn over the picture's edge, is left out. What blinks may
+// differ (the browser's picture can be a blink behind in a screenshot); a
+// seam or a resampled tile would show along a whole edge or everywhere.
+async function shownDiffers(page) {
+  let smallest = null;
+  for (let attempt = 0; attempt < 10; ++attempt) {
+    const box = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      canvas.style.outlineStyle = 'none';
+      const r = canvas.getBoundingClientRect();
+      return { x: r.left, y: r.top, width: canvas.width / devicePixelRatio, height: canvas.height / devicePixelRatio };
+    });
+    const shot = await page.screenshot({ clip: box, scale: 'device' });
+    const area = await page.evaluate(async (png) => {
+      const canvas = document.getElementById('screen');
+      canvas.style.outlineStyle = '';
+      const held = window.korvelan.pixels(0, 0, canvas.width, canvas.height);
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + png;
+      await image.decode();
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const shown = context.getImageData(0, 0, copy.width, copy.height).data;
+      let left = Infinity;
+      let right = -1;
+      let top = Infinity;
+      let bottom = -1;
+      for (let i = 0; i < shown.length; i += 4) {
+        if (shown[i] === held[i] && shown[i + 1] === held[i + 1] && shown[i + 2] === held[i + 2]) continue;
+        const x = (i / 4) % copy.width;
+        const y = Math.floor(i / 4 / copy.width);
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+        top = Math.min(top, y);
+        bottom = Math.max(bottom, y);
+      }
+      return right < 0 ? { w: 0, h: 0 } : { w: right - left + 1, h: bottom - top + 1 };
+    }, shot.toString('base64'));
+    if (!smallest || area.w * area.h < smallest.w * smallest.h) smallest = area;
+    if (smallest.w === 0) break;
+    await sleep(150);
+  }
+  return smallest;
 }
 
 async function firstFrame(page) {
@@ -424,6 +470,27 @@ test('the page in headless Chromium', async (t) => {
       await sleep(1200);
       await check(flatPage, 'notice-without-webgl', path.join(ega, 'notice'));
       await without.close();
+    });
+
+    // The 2D picture lies on tiles of the canvas: on the screen they meet
+    // on whole device pixels, with no seam and no resampling, and there is
+    // one tile where the ratio of device pixels has a fraction.
+    await t.test('2D tiles: the screen shows the picture with no seam and no resampled tile', async () => {
+      for (const [viewport, ratio, tiles] of [[{ width: 1920, height: 1080 }, 2, 12],
+        [{ width: 900, height: 640 }, 2, 4],
+        [{ width: 1401, height: 999 }, 1.25, 1]]) {
+        const name = `${viewport.width} x ${viewport.height} at ratio ${ratio}`;
+        const tiled = await browser.newContext({ viewport, deviceScaleFactor: ratio });
+        const tiledPage = await tiled.newPage();
+        tiledPage.on('pageerror', (error) => errors.push(error.message));
+        await tiledPage.goto(url);
+        await firstFrame(tiledPage);
+        assert.equal(await tiledPage.evaluate(() => document.querySelectorAll('#tiles canvas').length), tiles, name);
+        await sleep(1200);
+        const differs = await shownDiffers(tiledPage);
+        assert.ok(differs.w <= 64 && differs.h <= 64, `${name}: ${differs.w} x ${differs.h} pixels differ`);
+        await tiled.close();
+      }
     });
 
     await t.test('on a touch screen the strip of keys and a tap play a move', async () => {

@@ -44,14 +44,13 @@ const view = (page) => page.evaluate(() => window.Module._korvelanOnlineView());
 function watchSquare(page, column) {
   return page.evaluate((column) => new Promise((resolve) => {
     const canvas = document.getElementById('screen');
-    const context = canvas.getContext('2d');
     const w = canvas.width;
     const h = canvas.height;
     const pw = w * 3 >= h * 4 ? Math.floor((h * 4 + 1) / 3) : w;
     const ph = w * 3 >= h * 4 ? h : Math.floor((w * 3 + 2) / 4);
     const x = Math.floor((w - pw) / 2 + ((column - 1) * 48 + 24) * pw / 640);
     const y = Math.floor((h - ph) / 2 + (3 * 38 + 4) * ph / 350);
-    const pixel = () => context.getImageData(x, y, 1, 1).data.join(',');
+    const pixel = () => window.korvelan.pixels(x, y, 1, 1).join(',');
     const before = pixel();
     let start = 0;
     canvas.addEventListener('keydown', () => { start = performance.now(); }, { once: true, capture: true });

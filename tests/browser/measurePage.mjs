@@ -86,21 +86,12 @@ async function cpuShare(pids, seconds) {
 // Milliseconds from a key's press to the first animation frame whose canvas
 // differs in the area `square` (canvas pixels), which nothing but the key
 // changes: the square the cursor steps onto. The square is read through the
-// canvas's own context, which costs the page little; a copy of the whole
+// page's own canvases, which costs the page little; a copy of the whole
 // canvas (drawImage of a large one) would itself hold the page up for
 // milliseconds at every look.
 async function armKeyTimer(page, square) {
   await page.evaluate((square) => {
-    const canvas = document.getElementById('screen');
-    const gl = window.korvelan.renderer === 'webgl' ? canvas.getContext('webgl') : null;
-    const context = gl ? null : canvas.getContext('2d');
-    const pixel = () => {
-      if (!gl) return context.getImageData(square.x, square.y, square.w, square.h).data;
-      const bytes = new Uint8Array(square.w * square.h * 4);
-      gl.readPixels(square.x, canvas.height - square.y - square.h, square.w, square.h, gl.RGBA,
-        gl.UNSIGNED_BYTE, bytes);
-      return bytes;
-    };
+    const pixel = () => window.korvelan.pixels(square.x, square.y, square.w, square.h);
     const differs = (a, b) => {
       for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return true;
       return false;

@@ -18,6 +18,7 @@ import path from 'node:path';
 import test from 'node:test';
 import { chromium } from 'playwright-core';
 import { has, startHaproxy } from '../online/haproxy.mjs';
+import { grabCanvas } from './canvasPixels.mjs';
 import { squarePoint } from './pagePoint.mjs';
 
 const pageDir = process.env.KORVELAN_PAGE;
@@ -114,11 +115,6 @@ async function keys(page, names) {
 
 // The side to move, as the page's machine has it (1 White, 2 Black).
 const side = async (page) => (await online(page)).view & 3;
-
-async function grabCanvas(page, file) {
-  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
-}
 
 test('an online game between two pages, with a watcher', async (t) => {
   fs.rmSync(work, { recursive: true, force: true });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace hosts {
 
@@ -134,6 +135,69 @@ Rect changedArea(const pc::Frame& now, const pc::Frame& before) {
   }
   if (top < 0) return Rect{};
   return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+int changedAreas(const pc::Frame& now, const pc::Frame& before, Rect* areas, int capacity) {
+  const int width = now.width;
+  const auto rowDiffers = [&](int y) {
+    return std::memcmp(now.pixels + y * width, before.pixels + y * width,
+                       static_cast<size_t>(width)) != 0;
+  };
+  // The columns that differ anywhere in a band of rows.
+  std::vector<uint8_t> columns(static_cast<size_t>(width));
+  int count = 0;
+  bool overflowed = false;
+  int y = 0;
+  while (y < now.height) {
+    if (!rowDiffers(y)) {
+      ++y;
+      continue;
+    }
+    // A band: differing rows with gaps narrower than CHANGE_GAP between them.
+    const int top = y;
+    int bottom = y;
+    std::fill(columns.begin(), columns.end(), 0);
+    for (int gap = 0; y < now.height && gap < CHANGE_GAP; ++y) {
+      if (!rowDiffers(y)) {
+        ++gap;
+        continue;
+      }
+      gap = 0;
+      bottom = y;
+      const uint8_t* a = now.pixels + y * width;
+      const uint8_t* b = before.pixels + y * width;
+      for (int x = 0; x < width; ++x) columns[x] |= static_cast<uint8_t>(a[x] != b[x]);
+    }
+    // Its columns in groups the same way.
+    int x = 0;
+    while (x < width) {
+      if (columns[x] == 0) {
+        ++x;
+        continue;
+      }
+      const int left = x;
+      int right = x;
+      for (int gap = 0; x < width && gap < CHANGE_GAP; ++x) {
+        if (columns[x] == 0) {
+          ++gap;
+          continue;
+        }
+        gap = 0;
+        right = x;
+      }
+      const Rect area{left, top, right - left + 1, bottom - top + 1};
+      if (count < capacity) {
+        areas[count++] = area;
+      } else {
+        overflowed = true;
+      }
+    }
+  }
+  if (overflowed) {
+    areas[0] = changedArea(now, before);
+    return 1;
+  }
+  return count;
 }
 
 void argbPalette(const pc::Rgb* palette, uint32_t* colours) {

@@ -30,6 +30,12 @@ void sharpScale(const pc::Frame& frame, const pc::Rgb* palette, uint32_t* out, i
 // Where two frames of one size differ: the smallest area around every pixel
 // that differs (empty when none does).
 Rect changedArea(const pc::Frame& now, const pc::Frame& before);
+// The same as up to `capacity` areas, one around each group of differing
+// pixels that lies at least CHANGE_GAP pixels from the others (a twinkle in
+// two corners is two small areas, not the whole frame); the count, 0 when
+// nothing differs. Groups beyond `capacity` make one area around them all.
+constexpr int CHANGE_GAP = 16;
+int changedAreas(const pc::Frame& now, const pc::Frame& before, Rect* areas, int capacity);
 void resetSharpScalerState();
 
 // The 16 colours of `palette` as opaque 0xAARRGGBB words, the scaler's form.

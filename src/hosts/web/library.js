@@ -33,8 +33,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  korvelan_showPicture: function (rows, x, y, w, h, ax, ay, aw, ah) {
-    Module.page.showPicture(rows, x, y, w, h, ax, ay, aw, ah);
+  korvelan_showPicture: function (rows, x, y, w, h, parts, partCount) {
+    var at = parts >> 2;
+    var list = [];
+    for (var i = 0; i < partCount; ++i) {
+      list.push({ x: HEAP32[at + 4 * i], y: HEAP32[at + 4 * i + 1], w: HEAP32[at + 4 * i + 2],
+        h: HEAP32[at + 4 * i + 3] });
+    }
+    Module.page.showPicture(rows, x, y, w, h, list);
   },
 
   korvelan_showFrame: function (rows, place) {

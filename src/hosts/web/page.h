@@ -63,9 +63,10 @@ int korvelan_takeEvent(int* event, int eventInts, char* code, int codeCapacity);
 // Yields to the browser for `milliseconds` or until an event arrives; 1 when one did.
 int korvelan_wait(int milliseconds);
 // A new picture: `rows` (red, green, blue, alpha bytes) of `w` x `h` pixels at
-// (x, y) of the canvas, of which the part at (ax, ay) of `aw` x `ah` is new.
-void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, int ax, int ay, int aw,
-                          int ah);
+// (x, y) of the canvas, of which `partCount` parts are new, each four numbers
+// of `parts`: where it lies in the picture (left, top) and its width and height.
+void korvelan_showPicture(const uint32_t* rows, int x, int y, int w, int h, const int* parts,
+                          int partCount);
 // Where the page scales the frame itself: the machine's frame as `rows`
 // (red, green, blue, alpha bytes, `place->frameWidth` to a row), of which the
 // rows from `place->fromRow` on, `place->rowCount` of them, are new; the

@@ -21,6 +21,9 @@ namespace {
 // The screen's text is read again at most this often while the picture changes:
 // soon enough for a screen reader, rarely enough to cost nothing.
 constexpr int64_t TEXT_INTERVAL = 400 * hosts::CLOCKS_PER_MILLISECOND;
+// A picture's changed parts at most, each sent on its own; more are sent as
+// one part around them all.
+constexpr int MAX_CHANGED_AREAS = 8;
 // The page holds its canvas to the picture's own limits.
 static_assert(PAGE_MAX_CANVAS_SIDE == hosts::MAX_SCALED_SIDE);
 
@@ -144,6 +147,8 @@ void WebHost::present() {
   // The frame's rows that changed, for a page that scales the frame itself.
   int fromRow = 0;
   int rowCount = frame.height;
+  hosts::Rect parts[MAX_CHANGED_AREAS];
+  int partCount = 0;
   if (whole) {
     pictureFrameWidth = frame.width;
     pictureFrameHeight = frame.height;
@@ -157,22 +162,41 @@ void WebHost::present() {
       hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4);
     }
   } else {
-    const hosts::Rect changedPixels = hosts::changedArea(frame, frames[1 - shown]);
-    if (changedPixels.w <= 0 || changedPixels.h <= 0) return;
-    area = hosts::pictureArea(changedPixels);
-    fromRow = changedPixels.y;
-    rowCount = changedPixels.h;
-    if (!framesScaledByPage_)
-      hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, area);
+    partCount = hosts::changedAreas(frame, frames[1 - shown], parts, MAX_CHANGED_AREAS);
+    if (partCount == 0) return;
+    // Where the page scales the frame itself, it gets the area around them all.
+    hosts::Rect bounds = parts[0];
+    for (int i = 1; i < partCount; ++i) {
+      const int right = std::max(bounds.x + bounds.w, parts[i].x + parts[i].w);
+      const int bottom = std::max(bounds.y + bounds.h, parts[i].y + parts[i].h);
+      bounds.x = std::min(bounds.x, parts[i].x);
+      bounds.y = std::min(bounds.y, parts[i].y);
+      bounds.w = right - bounds.x;
+      bounds.h = bottom - bounds.y;
+    }
+    area = hosts::pictureArea(bounds);
+    fromRow = bounds.y;
+    rowCount = bounds.h;
   }
   framesValid = true;
   canvasDirty_ = false;
   if (framesScaledByPage_) {
     showFrameRows(frame, fromRow, rowCount, area);
-  } else {
-    korvelan_showPicture(pictureRows.data(), picture.x, picture.y, picture.w, picture.h, area.x,
-                         area.y, area.w, area.h);
+    return;
   }
+  // Each changed part on its own: only they are scaled again, and a software
+  // compositor copies only the parts of the canvas they lie on.
+  int places[4 * MAX_CHANGED_AREAS] = {area.x, area.y, area.w, area.h};
+  for (int i = 0; i < partCount; ++i) {
+    const hosts::Rect part = hosts::pictureArea(parts[i]);
+    hosts::sharpScale(frame, canvasPalette, pictureRows.data(), picture.w * 4, part);
+    places[4 * i] = part.x;
+    places[4 * i + 1] = part.y;
+    places[4 * i + 2] = part.w;
+    places[4 * i + 3] = part.h;
+  }
+  korvelan_showPicture(pictureRows.data(), picture.x, picture.y, picture.w, picture.h, places,
+                       whole ? 1 : partCount);
 }
 
 // The page scales the frame on the GPU: it gets the frame's colours, only

@@ -243,33 +243,126 @@
         gl.clear(gl.COLOR_BUFFER_BIT);
       },
       restore: prepare,
+      // The canvas's pixels in an area, top row first (WebGL's rows run upwards).
+      pixels(x, y, w, h) {
+        const upwards = new Uint8ClampedArray(w * h * 4);
+        gl.readPixels(x, canvas.height - y - h, w, h, gl.RGBA, gl.UNSIGNED_BYTE, upwards);
+        const out = new Uint8ClampedArray(w * h * 4);
+        for (let row = 0; row < h; ++row) {
+          out.set(upwards.subarray((h - 1 - row) * w * 4, (h - row) * w * 4), row * w * 4);
+        }
+        return out;
+      },
     };
   }
 
-  // The same on a 2D canvas, from the rows the program scaled. The canvas is
-  // desynchronized: what is put on it goes to the browser's compositor by
-  // itself, so a picture needs no frame of the whole page (style, layout,
-  // paint and a commit each time), which is most of what a page that changes
-  // a few times a second costs. Its pictures are drawn at once (`direct`).
+  // The same on 2D canvases, from the rows the program scaled. The picture
+  // lies on tiles, canvases of at most TILE_SIDE device pixels a side under
+  // the picture's own canvas (which takes the keys and the pointer and shows
+  // nothing itself): a browser that composites in software copies a whole
+  // canvas for each change of it, so a twinkle costs the copy of the tiles it
+  // touches instead of the whole screen's. The tiles are desynchronized: what
+  // is put on them goes to the browser's compositor by itself, so a picture
+  // needs no frame of the whole page (style, layout, paint and a commit each
+  // time), which is most of what a page that changes a few times a second
+  // costs. Its pictures are drawn at once (`direct`).
+  const TILE_SIDE = 1024;
+
+  // Tiles along `length` about `side` long at most and as even as they can
+  // be, a whole number of CSS pixels (`ratio` device pixels) each.
+  function tileLength(length, side, ratio) {
+    const even = Math.ceil(length / Math.ceil(length / side));
+    return Math.min(length, Math.ceil(even / ratio) * ratio);
+  }
+
   function flatPicture() {
-    const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+    const layer = document.createElement('div');
+    layer.id = 'tiles';
+    canvas.before(layer);
+    let tiles = [];
+
+    // Black tiles of at most `side` pixels for the canvas's size, each on
+    // whole device pixels; the last of a row or column reaches the canvas's
+    // edge, as the canvas does.
+    function lay(side, ratio) {
+      const tileWidth = tileLength(canvas.width, side, ratio);
+      const tileHeight = tileLength(canvas.height, side, ratio);
+      const made = [];
+      for (let y = 0; y < canvas.height; y += tileHeight) {
+        for (let x = 0; x < canvas.width; x += tileWidth) {
+          const tile = document.createElement('canvas');
+          tile.width = Math.min(tileWidth, canvas.width - x);
+          tile.height = Math.min(tileHeight, canvas.height - y);
+          const left = x / ratio;
+          const top = y / ratio;
+          tile.style.left = left + 'px';
+          tile.style.top = top + 'px';
+          tile.style.width = x + tile.width < canvas.width ? tile.width / ratio + 'px' : `calc(100% - ${left}px)`;
+          tile.style.height = y + tile.height < canvas.height ? tile.height / ratio + 'px' : `calc(100% - ${top}px)`;
+          const context = tile.getContext('2d', { alpha: false, desynchronized: true });
+          context.fillStyle = '#000';
+          context.fillRect(0, 0, tile.width, tile.height);
+          made.push({ x, y, w: tile.width, h: tile.height, context });
+        }
+      }
+      layer.replaceChildren(...made.map((tile) => tile.context.canvas));
+      tiles = made;
+    }
+
     return {
       kind: '2d',
       direct: true,
+      // Each new part onto the tiles it lies on; the whole picture where
+      // the canvas had something else before.
       draw(rows, picture, whole) {
         const image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, rows, picture.w * picture.h * 4),
           picture.w, picture.h);
-        context.putImageData(image, picture.x, picture.y, picture.ax, picture.ay, picture.aw, picture.ah);
+        const parts = whole ? [{ x: 0, y: 0, w: picture.w, h: picture.h }] : picture.parts;
+        for (const part of parts) {
+          const left = picture.x + part.x;
+          const top = picture.y + part.y;
+          for (const tile of tiles) {
+            const x = Math.max(left, tile.x);
+            const y = Math.max(top, tile.y);
+            const w = Math.min(left + part.w, tile.x + tile.w) - x;
+            const h = Math.min(top + part.h, tile.y + tile.h) - y;
+            if (w <= 0 || h <= 0) continue;
+            tile.context.putImageData(image, picture.x - tile.x, picture.y - tile.y, x - picture.x, y - picture.y,
+              w, h);
+          }
+        }
       },
-      clear() {
-        context.fillStyle = '#000';
-        context.fillRect(0, 0, canvas.width, canvas.height);
+      // The canvas has a new size: new tiles. Where the browser places them
+      // on device pixels of its own (a ratio of device to CSS pixels with a
+      // fraction, or a canvas held to its limit, which it scales), the canvas
+      // is one tile: tiles placed apart would show their edges.
+      clear(limited) {
+        const ratio = window.devicePixelRatio || 1;
+        lay(limited || !Number.isInteger(ratio) ? Infinity : TILE_SIDE, ratio);
+      },
+      // The canvas's pixels in an area, as the tiles hold them.
+      pixels(x, y, w, h) {
+        const out = new Uint8ClampedArray(w * h * 4);
+        for (const tile of tiles) {
+          const ix = Math.max(x, tile.x);
+          const iy = Math.max(y, tile.y);
+          const iw = Math.min(x + w, tile.x + tile.w) - ix;
+          const ih = Math.min(y + h, tile.y + tile.h) - iy;
+          if (iw <= 0 || ih <= 0) continue;
+          const part = tile.context.getImageData(ix - tile.x, iy - tile.y, iw, ih).data;
+          for (let row = 0; row < ih; ++row) {
+            out.set(part.subarray(row * iw * 4, (row + 1) * iw * 4), ((iy - y + row) * w + (ix - x)) * 4);
+          }
+        }
+        return out;
       },
     };
   }
 
   const renderer = gpuPicture() || flatPicture();
   shown.renderer = renderer.kind;
+  // The picture's canvas pixels in an area, as red, green, blue and alpha bytes.
+  shown.pixels = (x, y, w, h) => renderer.pixels(x, y, w, h);
 
   // The picture goes onto the canvas, only the part that changed since the
   // last one shown: through WebGL on the browser's next animation frame; on
@@ -321,12 +414,15 @@
     return pictureHeld;
   };
 
-  // What is new joins what still waits: the union of both parts (and rows).
+  // What is new joins what still waits: both pictures' new parts, the area
+  // around them all, and the union of their rows.
+  const PARTS_HELD = 32;
   function hold(next) {
     const last = pending;
     const samePlace = last && last.x === next.x && last.y === next.y && last.w === next.w &&
       last.h === next.h && last.frameWidth === next.frameWidth && last.frameHeight === next.frameHeight;
     if (samePlace) {
+      next.parts = last.parts.concat(next.parts);
       const right = Math.max(last.ax + last.aw, next.ax + next.aw);
       const bottom = Math.max(last.ay + last.ah, next.ay + next.ah);
       next.ax = Math.min(last.ax, next.ax);
@@ -337,6 +433,7 @@
       next.fromRow = Math.min(last.fromRow, next.fromRow);
       next.rowCount = end - next.fromRow;
       next.whole = next.whole || last.whole;
+      if (next.parts.length > PARTS_HELD) next.parts = [{ x: next.ax, y: next.ay, w: next.aw, h: next.ah }];
     } else if (last) {
       next.whole = true;
     }
@@ -352,8 +449,12 @@
     return whole;
   }
 
-  page.showPicture = function (rows, x, y, w, h, ax, ay, aw, ah) {
-    const next = { rows: rows, x: x, y: y, w: w, h: h, ax: ax, ay: ay, aw: aw, ah: ah,
+  page.showPicture = function (rows, x, y, w, h, parts) {
+    const ax = Math.min(...parts.map((part) => part.x));
+    const ay = Math.min(...parts.map((part) => part.y));
+    const aw = Math.max(...parts.map((part) => part.x + part.w)) - ax;
+    const ah = Math.max(...parts.map((part) => part.y + part.h)) - ay;
+    const next = { rows: rows, x: x, y: y, w: w, h: h, ax: ax, ay: ay, aw: aw, ah: ah, parts: parts,
       fromRow: 0, rowCount: 0, frameWidth: 0, frameHeight: 0 };
     next.whole = isWhole(next);
     hold(next);
@@ -361,6 +462,7 @@
 
   page.showFrame = function (rows, frame) {
     frame.rows = rows;
+    frame.parts = [];
     frame.whole = isWhole(frame);
     hold(frame);
   };
@@ -379,7 +481,7 @@
     if (width === canvas.width && height === canvas.height) return;
     canvas.width = width;
     canvas.height = height;
-    renderer.clear();
+    renderer.clear(limit < 1);
     pending = null;
     placed = null;
     send([PAGE_CANVAS_SIZE, width, height, renderer.kind === 'webgl' ? 1 : 0, 0]);
@@ -854,6 +956,8 @@
     box.replaceChildren(title, reason, mend);
     box.classList.add('shown');
     canvas.hidden = true;
+    const tiles = document.getElementById('tiles');
+    if (tiles) tiles.hidden = true;
     say('');
   }
 

@@ -162,4 +162,72 @@ TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
   }
 }
 
+// A twinkle in far-apart places is as many small areas; drawing only them
+// still gives the whole picture.
+TEST_F(SharpScaler, ChangesFarApartAreTheirOwnAreas) {
+  pc::Frame& before = *frame_;
+  auto after = std::make_unique<pc::Frame>();
+  before.width = after->width = 640;
+  before.height = after->height = 350;
+  for (int i = 0; i < 640 * 350; ++i)
+    before.pixels[i] = static_cast<uint8_t>((i / 5 + i / 640) % 16);
+  using hosts::Rect;
+  struct Case {
+    const char* name;
+    std::vector<Rect> changes;
+    std::vector<Rect> areas;
+  };
+  const int gap = hosts::CHANGE_GAP;
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{333, 101, 1, 1}}, {{333, 101, 1, 1}}},
+      {"two corners of a row",
+       {{0, 20, 18, 16}, {622, 24, 18, 16}},
+       {{0, 20, 18, 20}, {622, 20, 18, 20}}},
+      {"top and bottom of a column",
+       {{347, 3, 18, 16}, {347, 327, 18, 16}},
+       {{347, 3, 18, 16}, {347, 327, 18, 16}}},
+      {"closer than the gap",
+       {{100, 100, 4, 4}, {104 + gap - 1, 100 + 4 + gap - 1, 4, 4}},
+       {{100, 100, 4 + gap - 1 + 4, 4 + gap - 1 + 4}}},
+      {"just the gap apart",
+       {{100, 100, 4, 4}, {104 + gap, 100, 4, 4}},
+       {{100, 100, 4, 4}, {104 + gap, 100, 4, 4}}},
+      {"more groups than areas",
+       {{0, 0, 1, 1},
+        {100, 0, 1, 1},
+        {200, 0, 1, 1},
+        {300, 0, 1, 1},
+        {0, 100, 1, 1},
+        {100, 100, 1, 1},
+        {200, 100, 1, 1},
+        {300, 100, 1, 1},
+        {639, 349, 1, 1}},
+       {{0, 0, 640, 350}}},
+  };
+  const int width = 1000;
+  const int height = 750;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::copy(before.pixels, before.pixels + 640 * 350, after->pixels);
+    for (const Rect& change : c.changes) {
+      for (int y = change.y; y < change.y + change.h; ++y) {
+        for (int x = change.x; x < change.x + change.w; ++x) after->pixels[y * 640 + x] ^= 9;
+      }
+    }
+    Rect areas[8];
+    const int count = hosts::changedAreas(*after, before, areas, 8);
+    ASSERT_EQ(count, static_cast<int>(c.areas.size()));
+    std::vector<uint32_t> partial = scale(before, width, height);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(areas[i].x, c.areas[i].x);
+      EXPECT_EQ(areas[i].y, c.areas[i].y);
+      EXPECT_EQ(areas[i].w, c.areas[i].w);
+      EXPECT_EQ(areas[i].h, c.areas[i].h);
+      hosts::sharpScale(*after, GREYS, partial.data(), width * 4, hosts::pictureArea(areas[i]));
+    }
+    EXPECT_EQ(partial, scale(*after, width, height));
+  }
+}
+
 }  // namespace
