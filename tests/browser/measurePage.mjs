@@ -19,6 +19,7 @@ const only = process.argv[4] || '';
 const pageQuery = process.argv[5] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
+const IDLE_SETTLE = 30; // seconds on the title menu before its idle cost is taken
 
 const SCREENS = [
   { name: 'desktop 1280 x 800', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
@@ -182,7 +183,10 @@ try {
       const again = await firstFrame();
       await sleep(1500);
       await page.keyboard.press('e');
-      await sleep(3000);
+      // The browser goes on compiling the program's faster code in the
+      // background for a while after a load: idle is what the page costs
+      // once that is done, not the load's own work.
+      await sleep(IDLE_SETTLE * 1000);
       const idle = await cpuShare(processTree(browserPid), 10);
       await page.keyboard.press('Space');
       await sleep(1500);
@@ -195,7 +199,7 @@ try {
         await sleep(40 + Math.random() * 200);
       }
       console.log(`${screen.name}: first frame ${first.toFixed(0)} ms, on a reload ${again.toFixed(0)} ms; ` +
-        `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu ${(idle * 100).toFixed(1)}% ` +
+        `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu (after ${IDLE_SETTLE} s) ${(idle * 100).toFixed(1)}% ` +
         `of a core; key to changed canvas median ${middle(times).toFixed(0)} ms, worst ` +
         `${Math.max(...times).toFixed(0)} ms over ${presses} presses; drawn with ` +
         `${await page.evaluate(() => window.korvelan.renderer || '2d')}`);
