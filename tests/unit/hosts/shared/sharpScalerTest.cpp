@@ -32,8 +32,25 @@ class SharpScaler : public ::testing::Test {
     hosts::sharpScale(frame, GREYS, out.data(), width * 4);
     return out;
   }
+  // The EGA frame in stripes of about `run` pixels, for a change to be made
+  // to a copy of; the copy is returned, still empty.
+  std::unique_ptr<pc::Frame> striped(int run) {
+    auto after = std::make_unique<pc::Frame>();
+    frame_->width = after->width = 640;
+    frame_->height = after->height = 350;
+    for (int i = 0; i < 640 * 350; ++i)
+      frame_->pixels[i] = static_cast<uint8_t>((i / run + i / 640) % 16);
+    return after;
+  }
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
 };
+
+// Every pixel of `area` in `frame` another colour.
+void changePixels(pc::Frame& frame, const hosts::Rect& area) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) frame.pixels[y * 640 + x] ^= 9;
+  }
+}
 
 uint8_t grey(uint32_t pixel) {
   return static_cast<uint8_t>(pixel & 0xFF);
@@ -130,12 +147,8 @@ TEST_F(SharpScaler, ColoursComeFromThePixelsUnderneath) {
 // Drawing only the part a change touches leaves the same picture as drawing
 // it all again: the cursor's cell, a lone pixel, a corner, nothing at all.
 TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
-  pc::Frame& before = *frame_;
-  auto after = std::make_unique<pc::Frame>();
-  before.width = after->width = 640;
-  before.height = after->height = 350;
-  for (int i = 0; i < 640 * 350; ++i)
-    before.pixels[i] = static_cast<uint8_t>((i / 7 + i / 640) % 16);
+  const std::unique_ptr<pc::Frame> after = striped(7);
+  const pc::Frame& before = *frame_;
   struct Change {
     const char* name;
     int x, y, w, h;
@@ -149,9 +162,7 @@ TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
     std::copy(before.pixels, before.pixels + 640 * 350, after->pixels);
-    for (int y = c.y; y < c.y + c.h; ++y) {
-      for (int x = c.x; x < c.x + c.w; ++x) after->pixels[y * 640 + x] ^= 9;
-    }
+    changePixels(*after, {c.x, c.y, c.w, c.h});
     const hosts::Rect changed = hosts::changedArea(*after, before);
     EXPECT_EQ(changed.x, c.w > 0 ? c.x : 0);
     EXPECT_EQ(changed.w, c.w);
@@ -165,12 +176,8 @@ TEST_F(SharpScaler, DrawingOnlyTheChangeGivesTheWholePicture) {
 // A twinkle in far-apart places is as many small areas; drawing only them
 // still gives the whole picture.
 TEST_F(SharpScaler, ChangesFarApartAreTheirOwnAreas) {
-  pc::Frame& before = *frame_;
-  auto after = std::make_unique<pc::Frame>();
-  before.width = after->width = 640;
-  before.height = after->height = 350;
-  for (int i = 0; i < 640 * 350; ++i)
-    before.pixels[i] = static_cast<uint8_t>((i / 5 + i / 640) % 16);
+  const std::unique_ptr<pc::Frame> after = striped(5);
+  const pc::Frame& before = *frame_;
   using hosts::Rect;
   struct Case {
     const char* name;
@@ -210,11 +217,7 @@ TEST_F(SharpScaler, ChangesFarApartAreTheirOwnAreas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::copy(before.pixels, before.pixels + 640 * 350, after->pixels);
-    for (const Rect& change : c.changes) {
-      for (int y = change.y; y < change.y + change.h; ++y) {
-        for (int x = change.x; x < change.x + change.w; ++x) after->pixels[y * 640 + x] ^= 9;
-      }
-    }
+    for (const Rect& change : c.changes) changePixels(*after, change);
     Rect areas[8];
     const int count = hosts::changedAreas(*after, before, areas, 8);
     ASSERT_EQ(count, static_cast<int>(c.areas.size()));
