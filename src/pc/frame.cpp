@@ -1,6 +1,9 @@
 // The displayed picture: video memory of the current mode as palette indices,
 // with the text cursor and attribute blink in mode 3 and the mouse pointer on
 // top in the graphics modes.
+#include <array>
+#include <cstring>
+
 #include "pc/fonts.h"
 #include "pc/machineState.h"
 
@@ -27,6 +30,32 @@ constexpr uint8_t WHITE = 15;
 bool renderedCursorOn = false;
 bool renderedBlinkOn = false;
 
+// Eight pixels at a time: a byte of bits spread to eight bytes, the leftmost
+// (bit 7) first in memory, each 0 or 1. A picture is drawn some ten times a
+// second and spreading bit by bit cost most of its time.
+using Spread = std::array<uint64_t, 256>;
+const Spread& spreadBits() {
+  static const Spread table = [] {
+    Spread made{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+      uint8_t pixels[8];
+      for (int x = 0; x < 8; ++x) pixels[x] = (bits >> (7 - x)) & 1;
+      std::memcpy(&made[bits], pixels, sizeof pixels);
+    }
+    return made;
+  }();
+  return table;
+}
+
+// The same byte in all eight of a word's bytes.
+constexpr uint64_t everyByte(uint8_t value) {
+  return value * 0x0101010101010101ull;
+}
+
+void putEight(uint8_t* out, uint64_t pixels) {
+  std::memcpy(out, &pixels, sizeof pixels);
+}
+
 // The cursor is on for 8 frames and off for 8; blinking characters show for
 // 16 frames and hide for 16.
 bool cursorOn(int64_t frame) {
@@ -47,21 +76,35 @@ bool anyBlinkingAttribute() {
 // so boxes join up; every other character has a background ninth column.
 void renderText(Frame& frame, int64_t frameCount) {
   const bool blinkVisible = blinkOn(frameCount);
+  const Spread& spread = spreadBits();
   const int width = frame.width;
   uint8_t* out = frame.pixels;
+  struct Cell {
+    const uint8_t* glyph;
+    uint8_t foreground;
+    uint8_t background;
+    bool joins;
+  };
+  Cell cells[TEXT_COLUMNS];
   for (int row = 0; row < TEXT_ROWS; ++row) {
-    const uint8_t* cells = cgaMemory + row * TEXT_COLUMNS * 2;
+    const uint8_t* memory = cgaMemory + row * TEXT_COLUMNS * 2;
+    for (int column = 0; column < TEXT_COLUMNS; ++column) {
+      const uint8_t character = memory[column * 2];
+      const uint8_t attribute = memory[column * 2 + 1];
+      Cell& cell = cells[column];
+      cell.glyph = FONT_8X16 + character * CELL_HEIGHT;
+      cell.background = (attribute >> 4) & 0x07;
+      cell.foreground = attribute & 0x0F;
+      if ((attribute & BLINK_BIT) != 0 && !blinkVisible) cell.foreground = cell.background;
+      cell.joins = character >= 0xC0 && character <= 0xDF;
+    }
     for (int line = 0; line < CELL_HEIGHT; ++line) {
-      for (int column = 0; column < TEXT_COLUMNS; ++column, out += CELL_WIDTH) {
-        const uint8_t character = cells[column * 2];
-        const uint8_t attribute = cells[column * 2 + 1];
-        const uint8_t background = (attribute >> 4) & 0x07;
-        uint8_t foreground = attribute & 0x0F;
-        if ((attribute & BLINK_BIT) != 0 && !blinkVisible) foreground = background;
-        const unsigned bits = FONT_8X16[character * CELL_HEIGHT + line];
-        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80u >> x)) != 0 ? foreground : background;
-        const bool joins = character >= 0xC0 && character <= 0xDF;
-        out[8] = joins && (bits & 1) != 0 ? foreground : background;
+      for (const Cell& cell : cells) {
+        const unsigned bits = cell.glyph[line];
+        const uint64_t lit = spread[bits] * 0xFF;
+        putEight(out, (everyByte(cell.foreground) & lit) | (everyByte(cell.background) & ~lit));
+        out[8] = cell.joins && (bits & 1) != 0 ? cell.foreground : cell.background;
+        out += CELL_WIDTH;
       }
     }
   }
@@ -75,30 +118,26 @@ void renderText(Frame& frame, int64_t frameCount) {
 }
 
 void renderCga(Frame& frame) {
+  const Spread& spread = spreadBits();
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t* in = cgaMemory + cgaRowOffset(y);
     uint8_t* out = frame.pixels + y * frame.width;
-    for (int column = 0; column < BYTES_PER_PIXEL_ROW; ++column, out += 8) {
-      const unsigned bits = in[column];
-      for (int x = 0; x < 8; ++x) out[x] = ((bits >> (7 - x)) & 1) != 0 ? WHITE : 0;
-    }
+    for (int column = 0; column < BYTES_PER_PIXEL_ROW; ++column, out += 8)
+      putEight(out, spread[in[column]] * WHITE);
   }
 }
 
 void renderEga(Frame& frame) {
+  const Spread& spread = spreadBits();
   for (int y = 0; y < frame.height; ++y) {
     const int row = y * BYTES_PER_PIXEL_ROW;
     uint8_t* out = frame.pixels + y * frame.width;
+    // Plane n gives bit n of each pixel's colour; a shift of at most 3
+    // keeps every pixel's bits within its own byte.
     for (int column = 0; column < BYTES_PER_PIXEL_ROW; ++column, out += 8) {
-      const unsigned p0 = egaPlanes[0][row + column];
-      const unsigned p1 = egaPlanes[1][row + column];
-      const unsigned p2 = egaPlanes[2][row + column];
-      const unsigned p3 = egaPlanes[3][row + column];
-      for (int x = 0; x < 8; ++x) {
-        const int bit = 7 - x;
-        out[x] = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
-                                      (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
-      }
+      putEight(out, spread[egaPlanes[0][row + column]] | spread[egaPlanes[1][row + column]] << 1 |
+                        spread[egaPlanes[2][row + column]] << 2 |
+                        spread[egaPlanes[3][row + column]] << 3);
     }
   }
 }
