@@ -346,6 +346,9 @@ void PacedHost::idle(int64_t clock) {
     if (runOn) lead_ = target;
     if (std::max(pacedClock(), lead_) >= target) {
       const int64_t polled = pc::now();
+      // Followers hear of the wait as of one slept in, so they need not
+      // wait for the host's next sleep to show what came before it.
+      if (runOn) waitsAt(polled);
       if (target > pc::now()) pc::setNow(target);
       agenda_.runDue(pc::now());
       // Run on through, the program still waited: what has come meanwhile
