@@ -164,23 +164,25 @@ void WebHost::present() {
   } else {
     partCount = hosts::changedAreas(frame, frames[1 - shown], parts, MAX_CHANGED_AREAS);
     if (partCount == 0) return;
-    // Where the page scales the frame itself, it gets the area around them all.
-    hosts::Rect bounds = parts[0];
-    for (int i = 1; i < partCount; ++i) {
-      const int right = std::max(bounds.x + bounds.w, parts[i].x + parts[i].w);
-      const int bottom = std::max(bounds.y + bounds.h, parts[i].y + parts[i].h);
-      bounds.x = std::min(bounds.x, parts[i].x);
-      bounds.y = std::min(bounds.y, parts[i].y);
-      bounds.w = right - bounds.x;
-      bounds.h = bottom - bounds.y;
-    }
-    area = hosts::pictureArea(bounds);
-    fromRow = bounds.y;
-    rowCount = bounds.h;
   }
   framesValid = true;
   canvasDirty_ = false;
   if (framesScaledByPage_) {
+    // The page that scales the frame itself gets the area around them all.
+    if (!whole) {
+      hosts::Rect bounds = parts[0];
+      for (int i = 1; i < partCount; ++i) {
+        const int right = std::max(bounds.x + bounds.w, parts[i].x + parts[i].w);
+        const int bottom = std::max(bounds.y + bounds.h, parts[i].y + parts[i].h);
+        bounds.x = std::min(bounds.x, parts[i].x);
+        bounds.y = std::min(bounds.y, parts[i].y);
+        bounds.w = right - bounds.x;
+        bounds.h = bottom - bounds.y;
+      }
+      area = hosts::pictureArea(bounds);
+      fromRow = bounds.y;
+      rowCount = bounds.h;
+    }
     showFrameRows(frame, fromRow, rowCount, area);
     return;
   }

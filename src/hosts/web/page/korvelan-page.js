@@ -275,6 +275,15 @@
     return Math.min(length, Math.ceil(even / ratio) * ratio);
   }
 
+  // Where an area (canvas pixels) lies on a tile; null where it misses it.
+  function onTile(tile, left, top, w, h) {
+    const x = Math.max(left, tile.x);
+    const y = Math.max(top, tile.y);
+    const right = Math.min(left + w, tile.x + tile.w);
+    const bottom = Math.min(top + h, tile.y + tile.h);
+    return right > x && bottom > y ? { x, y, w: right - x, h: bottom - y } : null;
+  }
+
   function flatPicture() {
     const layer = document.createElement('div');
     layer.id = 'tiles';
@@ -322,13 +331,10 @@
           const left = picture.x + part.x;
           const top = picture.y + part.y;
           for (const tile of tiles) {
-            const x = Math.max(left, tile.x);
-            const y = Math.max(top, tile.y);
-            const w = Math.min(left + part.w, tile.x + tile.w) - x;
-            const h = Math.min(top + part.h, tile.y + tile.h) - y;
-            if (w <= 0 || h <= 0) continue;
-            tile.context.putImageData(image, picture.x - tile.x, picture.y - tile.y, x - picture.x, y - picture.y,
-              w, h);
+            const on = onTile(tile, left, top, part.w, part.h);
+            if (!on) continue;
+            tile.context.putImageData(image, picture.x - tile.x, picture.y - tile.y, on.x - picture.x,
+              on.y - picture.y, on.w, on.h);
           }
         }
       },
@@ -344,14 +350,11 @@
       pixels(x, y, w, h) {
         const out = new Uint8ClampedArray(w * h * 4);
         for (const tile of tiles) {
-          const ix = Math.max(x, tile.x);
-          const iy = Math.max(y, tile.y);
-          const iw = Math.min(x + w, tile.x + tile.w) - ix;
-          const ih = Math.min(y + h, tile.y + tile.h) - iy;
-          if (iw <= 0 || ih <= 0) continue;
-          const part = tile.context.getImageData(ix - tile.x, iy - tile.y, iw, ih).data;
-          for (let row = 0; row < ih; ++row) {
-            out.set(part.subarray(row * iw * 4, (row + 1) * iw * 4), ((iy - y + row) * w + (ix - x)) * 4);
+          const on = onTile(tile, x, y, w, h);
+          if (!on) continue;
+          const part = tile.context.getImageData(on.x - tile.x, on.y - tile.y, on.w, on.h).data;
+          for (let row = 0; row < on.h; ++row) {
+            out.set(part.subarray(row * on.w * 4, (row + 1) * on.w * 4), ((on.y - y + row) * w + (on.x - x)) * 4);
           }
         }
         return out;
