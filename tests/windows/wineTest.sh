@@ -40,8 +40,14 @@ headlessExe=$windows/src/hosts/headless/korvelan-headless.exe
 timeout 300 wine "$headlessExe" --version >wine-start.out 2>wine-start.err ||
   skip "Wine cannot run korvelan-headless.exe here: $(tail -n 1 wine-start.err)"
 grep -q '^korvelan-headless ' wine-start.out || fail "korvelan-headless.exe --version says '$(cat wine-start.out)'"
-# One Wine server for the whole test, rather than one started for each program.
-wineserver -p
+# One Wine server for the whole test, rather than one started for each
+# program: a program that starts while the last one's server is ending loses
+# its connection to it ("wine client error ... Connection reset by peer"). A
+# server already running cannot be made to stay, so the first program's server
+# is waited out before the lasting one starts. Wine finds its server through
+# TMPDIR, so nothing below changes TMPDIR.
+wineserver -w
+wineserver -p || fail "cannot start a lasting Wine server (wineserver -p)"
 
 echo "== the zip"
 zip=$(ls "$windows"/korvelan-*-win64.zip)
@@ -82,7 +88,6 @@ for script in "$source"/tests/scenarios/*.script; do
     for variant in $variants; do echo "$script --variant $variant"; done
   fi
 done >scenarios.list
-export TMPDIR=$work
 if ! xargs -P "$(($(nproc) < 6 ? $(nproc) : 6))" -L 1 \
   "$source/tools/runScenario.sh" "$work/headless-wine" "$linux/tests/scenarios/compareScenario" \
   <scenarios.list >scenarios.log 2>&1; then
