@@ -825,8 +825,12 @@ test('the page in headless Chromium', async (t) => {
       await waitForAnnouncement(visit, /^The board, 8 by 8/);
       for (const key of ['ArrowUp', 'ArrowUp', 'Enter']) await visit.keyboard.press(key);
       await waitForAnnouncement(visit, /^The computer plays Black/);
+      // Once the computer's flash is over and its move is reported, the
+      // player moves the cursor: the game kept is one that stands still.
+      await visit.waitForFunction(() => /I move/.test(window.korvelan.text), null, { timeout: 10000 });
+      const moved = (await announced(visit)).length;
       await visit.keyboard.press('ArrowLeft');
-      await sleep(300);
+      await waitForAnnouncement(visit, /^[A-H][1-8], /, moved);
       const readBoard = async () => {
         const from = (await announced(visit)).length;
         await visit.keyboard.press('Alt+Shift+B');

@@ -237,11 +237,15 @@ void Narrator::frameShown() {
       say(now.cursorEnabled != 0 ? "cursor on" : "cursor off");
     if (cursorFollowsMove_) {
       // The cursor waits through the computer's flash and then jumps to its
-      // move, which has been said.
-      if (cursorColumn == bestColumn_ && cursorRow == bestRow_) cursorFollowsMove_ = false;
-      cursorColumn_ = cursorColumn;
-      cursorRow_ = cursorRow;
-    } else if (cursorColumn != cursorColumn_ || cursorRow != cursorRow_) {
+      // move, which has been said. The turn is over once it is there or the
+      // other side is to move: a key pressed during the flash may have moved
+      // it on from there before a frame went out, and that step is said.
+      const bool onMove = cursorColumn == bestColumn_ && cursorRow == bestRow_;
+      cursorFollowsMove_ = !onMove && sideToMove == moverSide_;
+      cursorColumn_ = cursorFollowsMove_ ? cursorColumn : bestColumn_;
+      cursorRow_ = cursorFollowsMove_ ? cursorRow : bestRow_;
+    }
+    if (!cursorFollowsMove_ && (cursorColumn != cursorColumn_ || cursorRow != cursorRow_)) {
       cursorColumn_ = cursorColumn;
       cursorRow_ = cursorRow;
       say(squareSaid(cursorColumn, cursorRow));
@@ -300,6 +304,7 @@ void Narrator::boardChanged() {
   // Whoever moved, the cursor ends on the move: that is no step to say.
   if (byComputer) {
     cursorFollowsMove_ = true;
+    moverSide_ = sideToMove;
   } else {
     cursorColumn_ = column;
     cursorRow_ = row;

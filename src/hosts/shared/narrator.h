@@ -47,10 +47,12 @@ class Narrator {
   int rows_ = 0;
   int cursorColumn_ = 0;
   int cursorRow_ = 0;
-  // The computer's move, where the cursor goes once its flash is over.
+  // The computer's move, where the cursor goes once its flash is over, and
+  // the side it moved for.
   bool cursorFollowsMove_ = false;
   int bestColumn_ = 0;
   int bestRow_ = 0;
+  int16_t moverSide_ = 0;
   GameSettings settings_;
   std::vector<std::string> said_;
 };

@@ -83,6 +83,30 @@ TEST_F(NarratorTest, MovesByThePlayerAndByTheComputer) {
       << said[1];
 }
 
+// A key pressed during the computer's flash moves the cursor on from the
+// computer's move as soon as the turn is over, before a frame has shown it
+// there: that step is said, and so is each one after it, back onto the
+// computer's square too.
+TEST_F(NarratorTest, AKeyPressedDuringTheFlashIsSaidOnceTheTurnIsOver) {
+  sideToMove = BLACK;
+  bestColumn = 1;
+  bestRow = 2;
+  ASSERT_EQ(tryMove(1, 2, BLACK, COMMIT), 1);
+  narrator.boardChanged();
+  narrator.frameShown();
+  sideToMove = WHITE;
+  cursorColumn = 2;
+  cursorRow = 2;
+  narrator.frameShown();
+  cursorColumn = 1;
+  narrator.frameShown();
+  const Said said = narrator.take();
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_EQ(said[0].rfind("The computer plays Black A2; ", 0), 0u) << said[0];
+  EXPECT_EQ(said[1].rfind("B2, ", 0), 0u) << said[1];
+  EXPECT_EQ(said[2], "A2, Black");
+}
+
 TEST_F(NarratorTest, AVerdictOnceAndNothingFromTheDrawing) {
   std::string blinked = panel("White wins!");
   narrator.screenRead(blinked);

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flow/programFlow.h"
+#include "hosts/headless/runner.h"
 #include "hosts/headless/virtualHost.h"
 #include "hosts/shared/pacedHost.h"
 #include "hosts/shared/realClock.h"
+#include "hosts/shared/sessionRecorder.h"
 #include "hosts/shared/stateLine.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -17,10 +22,13 @@
 namespace hosts {
 namespace {
 
-// The real clock of these tests: it stands still while the machine computes
-// and moves only where the host waits or takes time to show a picture.
+// The real clock of these tests: it moves where the host waits or takes time
+// to show a picture, and while the machine computes only by `fakeDrift` at
+// each look (0: it stands still).
 int64_t fakeNanoseconds = 0;
+int64_t fakeDrift = 0;
 int64_t fakeClock() {
+  fakeNanoseconds += fakeDrift;
   return fakeNanoseconds;
 }
 
@@ -127,6 +135,7 @@ class PacedHostTest : public ::testing::Test {
  protected:
   void SetUp() override { setRealClockSource(fakeClock); }
   void TearDown() override {
+    fakeDrift = 0;
     pc::resetMachineState();
     resetProgramState();
     setRealClockSource(nullptr);
@@ -276,6 +285,67 @@ TEST_F(PacedHostTest, AFollowerRunsOnAtOnceToTheReachItIsTold) {
   window.idle(from + 30 * MS);
   EXPECT_EQ(pc::now(), from + 30 * MS);
   EXPECT_GE(realClock(), from + 30 * MS);
+}
+
+// A game played in a window is recorded as its input enters, and a replay of
+// the recording takes the same course: the check at every input is met,
+// wherever the keys fall against the timer's ticks and the display's frames,
+// however close together they come, and whether the real clock stands still
+// or moves on while the machine computes. The keys are those of a player who
+// starts a game, moves the cursor up twice and plays, and presses a cursor key
+// during the computer's flash.
+TEST_F(PacedHostTest, AWindowsRecordingReplaysToEveryCheck) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("korvelan-paced-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ".rec");
+  for (const int64_t drift : {int64_t{0}, int64_t{2000}}) {
+    for (const int64_t apart :
+         {int64_t{0}, MS / 2, 2 * MS, 4 * MS + MS * 7 / 10, 9 * MS, 17 * MS}) {
+      for (int64_t offset = 0; offset < pc::TICK_CLOCKS; offset += 5 * MS) {
+        SCOPED_TRACE("the clock drifting " + std::to_string(drift) + " ns a look, keys " +
+                     std::to_string(apart) + " clocks apart, " + std::to_string(offset) +
+                     " clocks into a tick");
+        SessionRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path.string(), {}, error)) << error;
+        recorder.checkInterval = 1;
+        FakeWindow window;
+        window.recorder = &recorder;
+        const int64_t up = 3000 * MS + offset;
+        window.presses = {
+            {900 * MS, {'e', 0x12}}, {1950 * MS, {' ', 0x39}},   {up, {0, 0x48}},
+            {up + apart, {0, 0x48}}, {up + apart, {'\r', 0x1C}}, {up + 150 * MS, {0, 0x4B}}};
+        window.stopAt = up + 600 * MS;
+        fakeDrift = drift;
+        run(window);
+        fakeDrift = 0;
+        ASSERT_EQ(window.entered.size(), window.presses.size());
+        ASSERT_TRUE(recorder.finish(pc::now(), error)) << error;
+
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        Script script;
+        ScriptError scriptError;
+        ASSERT_TRUE(parseScript(text.str(), script, scriptError)) << scriptError.message;
+        pc::resetMachineState();
+        headless::VirtualHost replaying;
+        headless::RunOutputs outputs;
+        headless::scheduleScript(replaying, script, outputs);
+        pc::powerOn(replaying, {});
+        resetProgramState();
+        try {
+          runProgram();
+          for (;;) replaying.idle(INT64_MAX);
+        } catch (const pc::PowerOff&) {
+        }
+        EXPECT_EQ(outputs.failure, "") << text.str();
+        pc::resetMachineState();
+      }
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace
