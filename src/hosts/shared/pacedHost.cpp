@@ -17,6 +17,13 @@ constexpr int64_t PUMP_INTERVAL = CLOCKS_PER_MILLISECOND;
 // The machine may run this far ahead of the real clock before it waits (a
 // page of text costs its time); less is not worth a sleep.
 constexpr int64_t AHEAD_ALLOWED = 2 * CLOCKS_PER_MILLISECOND;
+// A wait of the program shorter than a frame of the display is not worth a
+// wake-up of its own (the retrace the menu's twinkle waits for, just after
+// the tick that started it): the machine runs on to its end at once, and goes
+// on to the next wait, where it sleeps off what it ran ahead. What it draws
+// meanwhile shows that much early at most; what arrives meanwhile enters at
+// once, when the program next looks.
+constexpr int64_t SHORT_WAIT = pc::CLOCK_HZ / pc::FRAMES_PER_SECOND;
 // Behind the real clock by more than this (a stalled process, a machine
 // suspended), the machine does not race to catch up: the real clock's line
 // moves instead. Less than this is caught up at the next waits, which the
@@ -131,6 +138,19 @@ void PacedHost::arrive() {
   agenda_.runDue(pc::now());
 }
 
+void PacedHost::pumpArrivals(int64_t at) {
+  arrival_ = at;
+  entered_ = false;
+  try {
+    pumpEvents();
+  } catch (...) {
+    arrival_ = -1;
+    throw;
+  }
+  arrival_ = -1;
+  nextPump_ = realClock() + PUMP_INTERVAL;
+}
+
 void PacedHost::noteNumLock(bool on) {
   if (recorder != nullptr && !replaying()) recorder->numLock(pc::now(), on);
 }
@@ -187,6 +207,7 @@ void PacedHost::pointerLeft() {
 }
 
 void PacedHost::holdTo(int64_t clock) {
+  followed_ = true;
   const int64_t ahead = clock - realClock();
   moveRealClock(ahead);
   if (ahead > MAX_BEHIND) catchUpTo_ = clock;
@@ -291,7 +312,7 @@ void PacedHost::request(int64_t clocks) {
   letHeldMouseIn();
   const int64_t real = realClock();
   pumpIfDue(real);
-  if (pc::now() > std::max(real + AHEAD_ALLOWED, reach_)) {
+  if (pc::now() > std::max(std::max(real, lead_) + AHEAD_ALLOWED, reach_)) {
     waitFor(pc::now());
     // A follower's line for this very moment may have come meanwhile.
     agenda_.runDue(pc::now());
@@ -320,10 +341,24 @@ void PacedHost::idle(int64_t clock) {
     const int64_t target = std::min({clock, agenda_.next(), std::max(stopAt_, pc::now())});
     const int64_t real = realClock();
     keepUp(real, target);
-    if (pacedClock() >= target) {
+    // A follower's stream decides how far it may go, not its own waits.
+    const bool runOn = !followed_ && target > pacedClock() && target - real <= SHORT_WAIT;
+    if (runOn) lead_ = target;
+    if (std::max(pacedClock(), lead_) >= target) {
+      const int64_t polled = pc::now();
+      // Followers hear of the wait as of one slept in, so they need not
+      // wait for the host's next sleep to show what came before it.
+      if (runOn) waitsAt(polled);
       if (target > pc::now()) pc::setNow(target);
       agenda_.runDue(pc::now());
-      pumpIfDue(real);
+      // Run on through, the program still waited: what has come meanwhile
+      // enters at the wait's end, after the poll, as it would in a sleep (a
+      // guest's request, which a host takes only in a wait).
+      if (runOn && pc::now() > polled) {
+        pumpArrivals(pc::now());
+      } else {
+        pumpIfDue(real);
+      }
       return;
     }
     // What the program drew in a frame whose picture is already out (a key
@@ -345,16 +380,7 @@ void PacedHost::idle(int64_t clock) {
       // which enters its input at the first boundary at its time, enters it
       // too; what brings nothing (a key let go, the window uncovered) moves
       // no machine time.
-      arrival_ = std::clamp(realClock(), std::min(pc::now() + 1, target), target);
-      entered_ = false;
-      try {
-        pumpEvents();
-      } catch (...) {
-        arrival_ = -1;
-        throw;
-      }
-      arrival_ = -1;
-      nextPump_ = realClock() + PUMP_INTERVAL;
+      pumpArrivals(std::clamp(realClock(), std::min(pc::now() + 1, target), target));
       if (entered_) return;
       presentIfDue(true);
     }

@@ -1,8 +1,9 @@
 // The machine held to the real clock, for the hosts a person plays on. Machine
 // time advances by the cost of each request, as on every host; this host only
 // paces it: where the machine runs ahead of the real clock it waits, where the
-// program polls and nothing can change yet it sleeps until that time, and
-// where the real clock has run ahead the machine catches up. What the world
+// program polls and nothing can change yet it sleeps until that time (unless
+// that is less than a display frame away: then it runs on), and where the
+// real clock has run ahead the machine catches up. What the world
 // sends enters the machine at a request boundary, at the machine time it
 // arrived, and can be recorded; what it sends that enters nothing moves no
 // machine time, so the machine keeps the times a replay has. A recording
@@ -73,7 +74,10 @@ class PacedHost : public pc::Host {
   // Every line of the stream up to `clock` has come: the machine may run on
   // to there at once, whatever the real clock says, and waits there for the
   // real clock or a later word.
-  void mayRunTo(int64_t clock) { reach_ = std::max(reach_, clock); }
+  void mayRunTo(int64_t clock) {
+    followed_ = true;
+    reach_ = std::max(reach_, clock);
+  }
   // The machine's time goes no further than `clock` (INT64_MAX: no limit),
   // whatever the real clock does: a follower whose stream has stopped coming
   // waits there for it, looking at the world meanwhile.
@@ -151,6 +155,9 @@ class PacedHost : public pc::Host {
   void waitWhileStopped();
   // Input is entering: during a wait, the machine's time moves to its arrival.
   void arrive();
+  // Takes what the world has sent during a wait of the program, entering at
+  // machine time `at` (entered_ tells whether anything did).
+  void pumpArrivals(int64_t at);
   void keepMouse(int16_t x, int16_t y, uint16_t buttons);
   // Runs a hurried replay on; false once it has caught up.
   bool hurried();
@@ -169,6 +176,7 @@ class PacedHost : public pc::Host {
   int64_t catchUpTo_ = 0;  // the machine races, not paced, until this time
   int64_t stopAt_ = INT64_MAX;
   int64_t reach_ = 0;  // a follower may run to here before the real clock says
+  int64_t lead_ = 0;   // the end of the last short wait, run on to at once
   bool followed_ = false;
   int64_t followedInputClock_ = -1;  // the last followed input's time, and the state it left
   std::string followedInputState_;

@@ -65,6 +65,7 @@ class FakeWindow : public PacedHost {
   std::function<void(int64_t at)> looked;
   int64_t stopAt = INT64_MAX;  // the machine is switched off at the first look after this
   std::vector<int64_t> entered;
+  std::vector<bool> enteredInWait;  // where a guest's request would be taken too
   std::vector<StreamLine> stream;
   size_t streamed = 0;
   std::vector<std::string> checks;  // each check's outcome: empty when met
@@ -78,12 +79,15 @@ class FakeWindow : public PacedHost {
   std::vector<int64_t> heldLate;  // how long after that moment each one went out
   int64_t watchHeldFrom = 0;      // heldLate counts from this moment on
   bool presentedWhileBusy = false;
+  int64_t countWaitsFrom = INT64_MAX;
+  int waits = 0;  // the host's sleeps from that moment on
 
  protected:
   void pumpEvents() override {
     while (pressed < presses.size() && presses[pressed].at <= realClock()) {
       enterKey(presses[pressed].key.character, presses[pressed].key.scanCode);
       entered.push_back(realClock());
+      enteredInWait.push_back(waiting());
       ++pressed;
     }
     while (streamed < stream.size() && stream[streamed].at <= realClock()) {
@@ -94,6 +98,7 @@ class FakeWindow : public PacedHost {
     if (realClock() >= stopAt) throw pc::PowerOff{};
   }
   bool waitForWorld(int64_t until) override {
+    if (realClock() >= countWaitsFrom) ++waits;
     int64_t wake = until;
     bool arrives = false;
     if (pressed < presses.size() && presses[pressed].at <= wake) {
@@ -221,6 +226,51 @@ TEST_F(PacedHostTest, APictureHeldForTheDisplayGoesOutWhenItIsReady) {
     EXPECT_LE(*std::max_element(window.heldLate.begin(), window.heldLate.end()), MS);
     EXPECT_LE(shownAt - window.entered[1], window.displayBusy + MS);
   }
+}
+
+// The menu waits for each tick of the timer, and at every other tick for the
+// retrace before its twinkle, which is never a frame of the display away: that
+// wait is met in the tick's own wake-up, so the host sleeps about once a tick
+// (twice before), and each twinkle shows less than a frame before its retrace,
+// never after it.
+TEST_F(PacedHostTest, AWaitShorterThanAFrameTakesNoWakeUpOfItsOwn) {
+  FakeWindow window;
+  window.presses = {{500 * MS, {'e', 0x12}}};
+  window.countWaitsFrom = 3000 * MS;
+  window.stopAt = 5000 * MS;
+  std::vector<int64_t> late;  // each twinkle's picture after its retrace
+  window.looked = [&](int64_t at) {
+    static pc::Frame frame;
+    pc::renderFrame(frame);  // as a display does: the picture is now shown
+    if (at < window.countWaitsFrom) return;
+    late.push_back(at - pc::frameStart(pc::frameNumber(pc::now())));
+  };
+  run(window);
+  const int ticks = static_cast<int>(2000 * MS / pc::TICK_CLOCKS);
+  EXPECT_LE(window.waits, ticks + 2);
+  EXPECT_GE(late.size(), static_cast<size_t>(ticks / 4));
+  for (const int64_t by : late) {
+    EXPECT_GT(by, -FRAME);
+    EXPECT_LE(by, 0);
+  }
+}
+
+// Run on through a short wait, the program has still waited: a key that came
+// meanwhile enters at the wait's end, as it would have in a sleep, and is taken
+// as in a wait (where a host takes a guest's requests).
+TEST_F(PacedHostTest, AKeyDuringAShortWaitEntersAtItsEnd) {
+  FakeWindow window;
+  window.countWaitsFrom = 0;
+  window.presses = {{0, {'a', 0x1E}}};
+  pc::powerOn(window, pc::MachineConfig{});
+  window.start();
+  const int64_t polled = pc::now();
+  window.idle(polled + 5 * MS);
+  EXPECT_EQ(window.waits, 0);
+  ASSERT_EQ(window.entered.size(), 1u);
+  EXPECT_TRUE(window.enteredInWait[0]);
+  EXPECT_EQ(pc::now(), polled + 5 * MS);
+  EXPECT_EQ(realClock(), polled);
 }
 
 // A key that comes while the program waits enters after the poll that found
