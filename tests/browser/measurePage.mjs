@@ -2,8 +2,9 @@
 // (the browser test times nothing), on each of a few screens: the time from
 // navigation to the first frame on a first visit and on a reload, the bytes
 // a first visit downloads from a plain server, the CPU time of all the
-// browser's processes idle on the title menu, and the time from a cursor key
-// to the changed canvas over many presses at random moments.
+// browser's processes idle on the title menu (and, beside it, with a blank
+// page), and the time from a cursor key to the changed canvas over many
+// presses at random moments.
 //   node measurePage.mjs PAGE-DIR [PRESSES] [SCREEN] [QUERY]   (SCREEN: a word of its
 //   name; QUERY the page's, ?canvas=webgl or ?canvas=2d to choose how it draws)
 import { spawn } from 'node:child_process';
@@ -20,6 +21,7 @@ const pageQuery = process.argv[5] || '';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const TICKS = 100; // clock ticks a second of /proc's CPU times
 const IDLE_SETTLE = 30; // seconds on the title menu before its idle cost is taken
+const BLANK_SETTLE = 5; // seconds of a blank page after the browser's start before its cost is taken
 
 const SCREENS = [
   { name: 'desktop 1280 x 800', viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
@@ -132,6 +134,11 @@ function squareArea(page, column, row) {
   }, [column, row]);
 }
 
+// The `count` largest values, largest first.
+function slowest(values, count) {
+  return [...values].sort((a, b) => b - a).slice(0, count);
+}
+
 function middle(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -166,6 +173,11 @@ try {
         }
       }));
       const page = context.pages()[0] || (await context.newPage());
+      // What the browser costs with nothing on its page (headless Chromium
+      // keeps a renderer of its own interface running too): part of every
+      // idle figure below, and none of it the page's.
+      await sleep(BLANK_SETTLE * 1000);
+      const blank = await cpuShare(processTree(browserPid), 10);
       const firstFrame = async () => {
         await page.waitForFunction(() => window.korvelan && window.korvelan.framesShown > 0);
         return page.evaluate(() => window.korvelan.firstFrameAt);
@@ -200,8 +212,8 @@ try {
       }
       console.log(`${screen.name}: first frame ${first.toFixed(0)} ms, on a reload ${again.toFixed(0)} ms; ` +
         `downloaded ${(downloaded / 1024).toFixed(1)} KB; idle on the title menu (after ${IDLE_SETTLE} s) ${(idle * 100).toFixed(1)}% ` +
-        `of a core; key to changed canvas median ${middle(times).toFixed(0)} ms, worst ` +
-        `${Math.max(...times).toFixed(0)} ms over ${presses} presses; drawn with ` +
+        `of a core (a blank page ${(blank * 100).toFixed(1)}%); key to changed canvas median ${middle(times).toFixed(0)} ms, ` +
+        `slowest ${slowest(times, 3).map((t) => t.toFixed(0)).join(', ')} ms over ${presses} presses; drawn with ` +
         `${await page.evaluate(() => window.korvelan.renderer || '2d')}`);
     } finally {
       await context.close();
