@@ -292,8 +292,11 @@
 
     // Black tiles of at most `side` pixels for the canvas's size, each on
     // whole device pixels; the last of a row or column reaches the canvas's
-    // edge, as the canvas does.
-    function lay(side, ratio) {
+    // edge, as the canvas does. Where every tile shows exactly its own
+    // pixels (`exact`), the browser is told not to filter them: drawn as they
+    // are, they look the same, and a compositor in software puts a changed
+    // strip of the screen together in about four fifths of the time.
+    function lay(side, ratio, exact) {
       const tileWidth = tileLength(canvas.width, side, ratio);
       const tileHeight = tileLength(canvas.height, side, ratio);
       const made = [];
@@ -308,6 +311,7 @@
           tile.style.top = top + 'px';
           tile.style.width = x + tile.width < canvas.width ? tile.width / ratio + 'px' : `calc(100% - ${left}px)`;
           tile.style.height = y + tile.height < canvas.height ? tile.height / ratio + 'px' : `calc(100% - ${top}px)`;
+          tile.style.imageRendering = exact ? 'pixelated' : 'auto';
           const context = tile.getContext('2d', { alpha: false, desynchronized: true });
           context.fillStyle = '#000';
           context.fillRect(0, 0, tile.width, tile.height);
@@ -341,10 +345,12 @@
       // The canvas has a new size: new tiles. Where the browser places them
       // on device pixels of its own (a ratio of device to CSS pixels with a
       // fraction, or a canvas held to its limit, which it scales), the canvas
-      // is one tile: tiles placed apart would show their edges.
-      clear(limited) {
+      // is one tile: tiles placed apart would show their edges. `exact`: the
+      // canvas's box is as many device pixels as the canvas has.
+      clear(limited, exact) {
         const ratio = window.devicePixelRatio || 1;
-        lay(limited || !Number.isInteger(ratio) ? Infinity : TILE_SIDE, ratio);
+        const whole = !limited && Number.isInteger(ratio);
+        lay(whole ? TILE_SIDE : Infinity, ratio, whole && exact);
       },
       // The canvas's pixels in an area, as the tiles hold them.
       pixels(x, y, w, h) {
@@ -472,6 +478,7 @@
 
   // The canvas has as many pixels as the screen shows of it (device pixels)
   // up to the limit, black where the picture does not reach.
+  let canvasExact = null;  // none yet: the first fit always lays the canvas out
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = canvas.getBoundingClientRect();
@@ -481,10 +488,13 @@
     const fit = limit < 1 ? Math.floor : Math.round;
     const width = Math.max(1, fit(wanted.w * limit));
     const height = Math.max(1, fit(wanted.h * limit));
-    if (width === canvas.width && height === canvas.height) return;
+    // Whether the screen shows the canvas's pixels as they are, unscaled.
+    const exact = width === wanted.w && height === wanted.h;
+    if (width === canvas.width && height === canvas.height && exact === canvasExact) return;
     canvas.width = width;
     canvas.height = height;
-    renderer.clear(limit < 1);
+    canvasExact = exact;
+    renderer.clear(limit < 1, exact);
     pending = null;
     placed = null;
     send([PAGE_CANVAS_SIZE, width, height, renderer.kind === 'webgl' ? 1 : 0, 0]);
