@@ -474,16 +474,15 @@ test('the page in headless Chromium', async (t) => {
 
     // The 2D picture lies on tiles of the canvas: on the screen they meet
     // on whole device pixels, with no seam and no resampling, and there is
-    // one tile where the ratio of device pixels has a fraction. Tiles that
-    // show exactly their own pixels are drawn unfiltered; a canvas the
-    // browser scales (a box of 292.5 CSS pixels at ratio 3 holds 878 rows)
-    // keeps the browser's filtering, which the screen is then left to.
+    // one tile where the ratio of device pixels has a fraction. At a whole
+    // ratio the picture's box is whole pixels, even where the stage is not
+    // (a 4:3 stage 390 pixels wide), and its tiles are drawn unfiltered.
     await t.test('2D tiles: the screen shows the picture with no seam and no resampled tile', async () => {
-      for (const { viewport, ratio, tiles, unfiltered, scaled } of [
+      for (const { viewport, ratio, tiles, unfiltered } of [
         { viewport: { width: 1920, height: 1080 }, ratio: 2, tiles: 12, unfiltered: true },
         { viewport: { width: 900, height: 640 }, ratio: 2, tiles: 4, unfiltered: true },
-        { viewport: { width: 1401, height: 999 }, ratio: 1.25, tiles: 1, unfiltered: false },
-        { viewport: { width: 390, height: 844 }, ratio: 3, tiles: 2, unfiltered: false, scaled: true }]) {
+        { viewport: { width: 390, height: 844 }, ratio: 3, tiles: 2, unfiltered: true },
+        { viewport: { width: 1401, height: 999 }, ratio: 1.25, tiles: 1, unfiltered: false }]) {
         const name = `${viewport.width} x ${viewport.height} at ratio ${ratio}`;
         const tiled = await browser.newContext({ viewport, deviceScaleFactor: ratio });
         const tiledPage = await tiled.newPage();
@@ -493,11 +492,9 @@ test('the page in headless Chromium', async (t) => {
         const laid = await tiledPage.evaluate(() =>
           [...document.querySelectorAll('#tiles canvas')].map((tile) => tile.style.imageRendering));
         assert.deepEqual(laid, new Array(tiles).fill(unfiltered ? 'pixelated' : 'auto'), name);
-        if (!scaled) {
-          await sleep(1200);
-          const differs = await shownDiffers(tiledPage);
-          assert.ok(differs.w <= 64 && differs.h <= 64, `${name}: ${differs.w} x ${differs.h} pixels differ`);
-        }
+        await sleep(1200);
+        const differs = await shownDiffers(tiledPage);
+        assert.ok(differs.w <= 64 && differs.h <= 64, `${name}: ${differs.w} x ${differs.h} pixels differ`);
         await tiled.close();
       }
     });

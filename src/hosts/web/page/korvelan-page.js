@@ -479,25 +479,41 @@
   // The canvas has as many pixels as the screen shows of it (device pixels)
   // up to the limit, black where the picture does not reach.
   let canvasExact = null;  // none yet: the first fit always lays the canvas out
+  const stage = document.getElementById('stage');
+  let boxSized = false;  // the picture's box has a size of its own
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
+    // At a whole ratio the picture's box is whole CSS pixels, and so whole
+    // device pixels, with black to the stage's edge: a box of a fraction
+    // (a 4:3 stage 390 pixels wide is 292.5 high) would have the browser
+    // resample the whole picture by a hair, blurring the rows in its middle.
+    const whole = Number.isInteger(ratio);
+    if (whole || boxSized) {
+      const room = stage.getBoundingClientRect();
+      for (const box of [canvas, document.getElementById('tiles')]) {
+        if (!box) continue;
+        box.style.width = whole ? Math.floor(room.width) + 'px' : '';
+        box.style.height = whole ? Math.floor(room.height) + 'px' : '';
+      }
+      boxSized = whole;
+    }
     const box = canvas.getBoundingClientRect();
     const wanted = { w: box.width * ratio, h: box.height * ratio };
     const limit = Math.min(1, MAX_CANVAS_SIDE / wanted.w, MAX_CANVAS_SIDE / wanted.h,
       Math.sqrt(MAX_CANVAS_PIXELS / (wanted.w * wanted.h)));
     const fit = limit < 1 ? Math.floor : Math.round;
-    const width = Math.max(1, fit(wanted.w * limit));
-    const height = Math.max(1, fit(wanted.h * limit));
+    const pixelsWide = Math.max(1, fit(wanted.w * limit));
+    const pixelsHigh = Math.max(1, fit(wanted.h * limit));
     // Whether the screen shows the canvas's pixels as they are, unscaled.
-    const exact = width === wanted.w && height === wanted.h;
-    if (width === canvas.width && height === canvas.height && exact === canvasExact) return;
-    canvas.width = width;
-    canvas.height = height;
+    const exact = pixelsWide === wanted.w && pixelsHigh === wanted.h;
+    if (pixelsWide === canvas.width && pixelsHigh === canvas.height && exact === canvasExact) return;
+    canvas.width = pixelsWide;
+    canvas.height = pixelsHigh;
     canvasExact = exact;
     renderer.clear(limit < 1, exact);
     pending = null;
     placed = null;
-    send([PAGE_CANVAS_SIZE, width, height, renderer.kind === 'webgl' ? 1 : 0, 0]);
+    send([PAGE_CANVAS_SIZE, pixelsWide, pixelsHigh, renderer.kind === 'webgl' ? 1 : 0, 0]);
   }
 
   // A lost GPU context (a driver reset, too many pages with WebGL) comes back
@@ -509,7 +525,9 @@
     placed = null;
     send([PAGE_CANVAS_SIZE, canvas.width, canvas.height, 1, 0]);
   });
-  new ResizeObserver(fitCanvas).observe(canvas);
+  const resized = new ResizeObserver(fitCanvas);
+  resized.observe(stage);
+  resized.observe(canvas);
   window.addEventListener('resize', fitCanvas);
 
   page.hidePointer = function (hidden) {
