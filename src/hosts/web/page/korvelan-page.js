@@ -490,10 +490,10 @@
     const whole = Number.isInteger(ratio);
     if (whole || boxSized) {
       const room = stage.getBoundingClientRect();
-      for (const box of [canvas, document.getElementById('tiles')]) {
-        if (!box) continue;
-        box.style.width = whole ? Math.floor(room.width) + 'px' : '';
-        box.style.height = whole ? Math.floor(room.height) + 'px' : '';
+      for (const element of [canvas, document.getElementById('tiles')]) {
+        if (!element) continue;
+        element.style.width = whole ? Math.floor(room.width) + 'px' : '';
+        element.style.height = whole ? Math.floor(room.height) + 'px' : '';
       }
       boxSized = whole;
     }
