@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,14 @@ class GuestInputTest : public ::testing::Test {
   void SetUp() override {
     pc::powerOn(host_, pc::MachineConfig{});
     resetProgramState();
+    // A name of each test's own: the tests run side by side, and a recording
+    // being written is kept beside its name until it ends.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("korvelan-guest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".script");
     std::string error;
-    ASSERT_TRUE(recorder_.open(::testing::TempDir() + "guestInputTest.script", {}, error)) << error;
+    ASSERT_TRUE(recorder_.open(path.string(), {}, error)) << error;
     recorder_.streamLine = [this](const std::string& line) { lines_.push_back(line); };
     host_.recorder = &recorder_;
     lines_.clear();
